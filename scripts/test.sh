@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Set-up, then the whole test suite: format check, the Release suite, the suite
+# under AddressSanitizer + UndefinedBehaviorSanitizer, and the concurrency
+# tests under ThreadSanitizer.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+bash scripts/setup.sh
+
+echo "== format check"
+git ls-files -- 'source/*.h' 'source/*.cpp' 'sdk/*.h' 'sdk/*.cpp' 'tests/*.h' 'tests/*.cpp' \
+  'tools/*.h' 'tools/*.cpp' 'bench/*.cpp' 'vstgui4/*.h' 'vstgui4/*.cpp' |
+  xargs -r clang-format --dry-run -Werror
+
+echo "== release build and tests"
+bash scripts/build.sh build
+ctest --test-dir build --output-on-failure -j "$(nproc)"
+
+echo "== address + undefined-behaviour sanitizers"
+bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNQ_SANITIZE=address,undefined
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+
+echo "== thread sanitizer (concurrency tests)"
+bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNQ_SANITIZE=thread -DNQ_BUILD_TOOLS=OFF
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -L concurrency

@@ -1,0 +1,38 @@
+//------------------------------------------------------------------------
+// Fixed figures of the hall: stage times, the late lines' base delays and
+// output signs, and the limits that keep the engine inside its memory.
+//------------------------------------------------------------------------
+#pragma once
+
+namespace NQ {
+
+inline constexpr double kPi = 3.141592653589793;
+
+/** Rings span 250 ms; the predelay's upper end. */
+inline constexpr double kMaxPredelayMs = 250.0;
+/** Highest rate the engine sets itself up for (rings of 1,000,000 samples). */
+inline constexpr double kMaxSampleRate = 4000000.0;
+/** The input low-pass cut-off is held below this share of the sample rate. */
+inline constexpr double kLpCutLimitFraction = 0.49;
+
+/** The two early allpasses ring for these times (ms). */
+inline constexpr double kEarlyApTime1Ms = 4.771;
+inline constexpr double kEarlyApTime2Ms = 3.595;
+
+/** Late line delays for a unit room scale (ms), longest first; mutually
+    incommensurate so the sixteen echo patterns do not line up. */
+inline constexpr double kLateBaseDelayMs[16] = {
+    40.503959, 27.813877, 22.928411, 17.383673, 16.371867, 15.974569, 14.741325, 13.852415,
+    13.190673, 13.153232, 12.145967, 11.91831,  10.859495, 10.663036, 10.489046, 9.037556};
+
+/** Output tap signs: even lines feed both sides alike (the mid), odd lines
+    with opposite signs (the side). Lines 0-7 are group A, 8-15 group B. */
+inline constexpr double kLateTapLeft[16] = {+1, +1, +1, +1, +1, -1, +1, -1,
+                                            +1, -1, +1, -1, +1, +1, +1, +1};
+inline constexpr double kLateTapRight[16] = {+1, -1, +1, -1, +1, +1, +1, +1,
+                                             +1, +1, +1, +1, +1, -1, +1, -1};
+
+/** Decay time the late gains are designed for, from the Rvb Time (ms). */
+inline double effectiveDecayMs (double rvbTimeMs) { return rvbTimeMs * 1.145011 - 47.236978; }
+
+} // namespace NQ

@@ -1,0 +1,133 @@
+//------------------------------------------------------------------------
+// Parameter mapping, smoothing and the structural-change fade: the control
+// side of the engine, and renderSample, the whole per-sample step.
+//------------------------------------------------------------------------
+#include "../plugprocessor.h"
+#include "../plugparamtable.h"
+#include "engine_constants.h"
+
+#include <cmath>
+
+namespace NQ {
+
+namespace {
+// Normalized values reach the mapping as the host or a saved state gave them;
+// the engine's delays assume [0, 1], and a NaN means the parameter's start value.
+double engineNorm (double x, int index)
+{
+	if (std::isnan (x))
+		return kParamTable[index + 1].startNorm;
+	return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x);
+}
+} // namespace
+
+void PlugProcessor::mapParameters (bool initial)
+{
+	++mappingRuns;
+	double x[kNumEngineParams];
+	for (int i = 0; i < kNumEngineParams; ++i)
+		x[i] = engineNorm (plugState.normValue[i], i);
+
+	// Level: -36 to +12 dB; the factor is the double just above 2.4.
+	levelTarget = std::pow (10.0, 2.4000000000000004 * x[0] - 1.8);
+	mixTarget = x[1];
+	// Predelay: 0, then 1 to 250 ms (250^x).
+	predelayMs = x[2] == 0.0 ? 0.0 : std::pow (10.0, 2.3979400086720375 * x[2]);
+	// Rvb Time: 600 to 8000 ms.
+	rvbTimeMs = 600.0 * std::pow (10.0, 1.1249387366083 * x[3]);
+	// Size: 1000 to 20000 m3 (1000 * 20^x).
+	sizeM3 = 1000.0 * std::pow (10.0, 1.3010299956639813 * x[4]);
+	// Diffusion: 0, then 0.1 to 1.
+	diffusionTarget = x[5] == 0.0 ? 0.0 : 0.1 * std::pow (10.0, x[5]);
+	hfDamp = 0.94 * x[6];
+	// LPCut: 500 to 16000 Hz (500 * 32^x).
+	lpCutHz = 500.0 * std::pow (10.0, 1.505149978319906 * x[7]);
+	tailRvbTimeMs.store (rvbTimeMs, std::memory_order_relaxed);
+
+	// Predelay and Size change delay lengths: those go behind the fade.
+	if (predelayMs != lastPredelayMs)
+	{
+		lastPredelayMs = predelayMs;
+		structuralChangePending = true;
+	}
+	if (sizeM3 != lastSizeM3)
+	{
+		lastSizeM3 = sizeM3;
+		structuralChangePending = true;
+	}
+
+	if (initial)
+	{
+		// No glide right after activation.
+		fadeGain = fadeLevel;
+		levelSmoothed = levelTarget;
+		mixSmoothed = mixTarget;
+		diffusionSmoothed = diffusionTarget;
+	}
+
+	updateCoefficients (effectiveDecayMs (rvbTimeMs), 1.0 - hfDamp, initial);
+}
+
+void PlugProcessor::renderSample (double inL, double inR, double& outL, double& outR)
+{
+	// One-pole glides of Mix, Diffusion and Level.
+	mixSmoothed = mixTarget * smootherFeed + smootherPole * mixSmoothed;
+	diffusionSmoothed = diffusionTarget * smootherFeed + smootherPole * diffusionSmoothed;
+	levelSmoothed = levelTarget * smootherFeed + smootherPole * levelSmoothed;
+
+	// A non-finite input would poison every ring and filter until the next
+	// activation; it enters as silence instead.
+	if (!std::isfinite (inL))
+		inL = 0.0;
+	if (!std::isfinite (inR))
+		inR = 0.0;
+	// The constant offset keeps the recirculating state out of the subnormal range.
+	const double l = inL + 1e-18;
+	const double r = inR + 1e-18;
+
+	const double decayMs = effectiveDecayMs (rvbTimeMs);
+	const double hfRatio = 1.0 - hfDamp;
+	updateCoefficients (decayMs, hfRatio, false);
+
+	// Structural-change fade: out over 150 ms, hold silent for 250 ms (longer than
+	// the longest late line, so every line has emptied), install the new delays,
+	// back in over 50 ms.
+	if (structuralChangePending)
+	{
+		fadeLevel = fadeLevel - fadeOutStep;
+		fadeInActive = false;
+		if (!(fadeLevel > 0.0))
+		{
+			fadeLevel = 0.0;
+			holdCounter = holdCounter - 1;
+			if (holdCounter == 0)
+			{
+				holdCounter = holdLength;
+				structuralChangePending = false;
+				fadeInActive = true;
+				updateCoefficients (decayMs, hfRatio, false);
+			}
+		}
+	}
+	else if (fadeInActive)
+	{
+		fadeLevel = fadeLevel + fadeInStep;
+		if (fadeLevel > 1.0)
+		{
+			fadeLevel = 1.0;
+			fadeInActive = false;
+		}
+	}
+	fadeGain = fadeLevel;
+
+	double yL, yR;
+	processReverbSample (l, r, yL, yR);
+
+	if (++writePos == delayLength)
+		writePos = 0;
+
+	outL = levelSmoothed * yL;
+	outR = levelSmoothed * yR;
+}
+
+} // namespace NQ

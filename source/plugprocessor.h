@@ -1,0 +1,170 @@
+//------------------------------------------------------------------------
+// PlugProcessor: the audio processor component. It owns the stored
+// parameter record and the whole hall reverb engine, whose state is the
+// engine members below and whose operations live in engine/.
+//------------------------------------------------------------------------
+#pragma once
+
+#include "plugstate.h"
+#include "statemailbox.h"
+#include "public.sdk/source/vst/vstaudioeffect.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace NQ {
+
+class PlugProcessor : public Steinberg::Vst::AudioEffect
+{
+public:
+	using tresult = Steinberg::tresult;
+	using int32 = Steinberg::int32;
+	using uint32 = Steinberg::uint32;
+
+	static constexpr int kNumLateLines = 16;
+	static constexpr int kNumRings = 5 + kNumLateLines;
+
+	PlugProcessor ();
+	~PlugProcessor () override;
+
+	static Steinberg::FUnknown* createInstance (void* /*context*/);
+
+	//---IPluginBase / IComponent------------------------------------------
+	tresult PLUGIN_API initialize (Steinberg::FUnknown* context) SMTG_OVERRIDE;
+	tresult PLUGIN_API setActive (Steinberg::TBool state) SMTG_OVERRIDE;
+	tresult PLUGIN_API setState (Steinberg::IBStream* stream) SMTG_OVERRIDE;
+	tresult PLUGIN_API getState (Steinberg::IBStream* stream) SMTG_OVERRIDE;
+
+	//---IAudioProcessor----------------------------------------------------
+	tresult PLUGIN_API setBusArrangements (Steinberg::Vst::SpeakerArrangement* inputs, int32 numIns,
+	                                       Steinberg::Vst::SpeakerArrangement* outputs,
+	                                       int32 numOuts) SMTG_OVERRIDE;
+	tresult PLUGIN_API canProcessSampleSize (int32 symbolicSampleSize) SMTG_OVERRIDE;
+	uint32 PLUGIN_API getLatencySamples () SMTG_OVERRIDE { return 0; }
+	uint32 PLUGIN_API getTailSamples () SMTG_OVERRIDE;
+	tresult PLUGIN_API setupProcessing (Steinberg::Vst::ProcessSetup& setup) SMTG_OVERRIDE;
+	tresult PLUGIN_API process (Steinberg::Vst::ProcessData& data) SMTG_OVERRIDE;
+
+protected:
+	//---block processing----------------------------------------------------
+	void intakeParameterChanges (Steinberg::Vst::IParameterChanges* changes);
+	template <typename Sample>
+	void processSamples (Sample** in, int32 numIn, Sample** out, int32 numOut, int32 numSamples);
+	void copyBypassed (Steinberg::Vst::ProcessData& data);
+	/** Audio thread: adopt a state that the main thread restored while active. */
+	bool adoptRestoredState ();
+
+	//---engine: set-up and delay memory (engine/engine_setup.cpp)------------
+	bool prepareEngine ();
+	bool allocateDelayLines (int32 length);
+	void clearDelayLines (int32 length);
+	void releaseDelayLines ();
+	bool delayLinesHeld () const { return delayMemory != nullptr; }
+
+	//---engine: mapping, smoothing, fade (engine/engine_control.cpp)---------
+	void mapParameters (bool initial);
+	void renderSample (double inL, double inR, double& outL, double& outR);
+
+	//---engine: coefficients (engine/engine_coefficients.cpp)----------------
+	void updateCoefficients (double effectiveDecayMs, double hfDecayRatio, bool force);
+	void invalidateCoefficientCache ();
+
+	//---engine: signal stages, in signal-flow order---------------------------
+	void processReverbSample (double l, double r, double& outL, double& outR); // engine_samplepath.cpp
+	void processEarlyDiffusion (double& sample);                             // engine_early.cpp
+	void processLateNetwork (double input, double& left, double& right);     // engine_late.cpp
+
+	//---stored parameter record (audio thread while active)-------------------
+	PlugState plugState;
+	StateMailbox restoreBox;   // main thread -> audio thread: restored states
+	StateMailbox publishedBox; // audio thread -> main thread: the record for getState
+	PlugState pendingRestore;  // main thread's copy of the last restore it posted
+	std::atomic<uint64_t> appliedRestores {0}; // restoreBox writes the audio thread has adopted
+	bool engineActive {false}; // main thread only
+	std::atomic<double> tailRvbTimeMs {0.0};
+
+	//---rate-derived values----------------------------------------------------
+	double sampleRate {0.0};
+	double samplesPerMs {0.0};
+	int32 delayLength {0};
+	double earlyApTime1 {0.0};
+	double earlyApTime2 {0.0};
+	int32 earlyApDelay1 {0};
+	int32 earlyApDelay2 {0};
+	int32 holdLength {0};
+	double fadeOutStep {0.0};
+	double fadeInStep {0.0};
+	double smootherPole {0.0};
+	double smootherFeed {0.0};
+	double midHpPole {0.0};
+	double midHpGain {0.0};
+	double sideHpPole {0.0};
+	double sideHpGain {0.0};
+	/** Highest input low-pass cut-off that keeps the filter stable at this rate. */
+	double lpCutLimitHz {0.0};
+
+	//---delay memory: 21 rings in one block, strided apart---------------------
+	double* delayMemory {nullptr};
+	double* predelayLine {nullptr};
+	double* earlyApIn1 {nullptr};
+	double* earlyApOut1 {nullptr};
+	double* earlyApIn2 {nullptr};
+	double* earlyApOut2 {nullptr};
+	double* lateLine[kNumLateLines] {};
+	int32 writePos {0};
+
+	//---signal state outside the rings------------------------------------------
+	double inputLpPrevIn {0.0};
+	double inputLpOut {0.0};
+	double lateDampState[kNumLateLines] {};
+	double midHpPrevIn {0.0};
+	double midHpOut {0.0};
+	double sideHpPrevIn {0.0};
+	double sideHpOut {0.0};
+
+	//---control state: mapped targets, smoothed values, change detectors, fade--
+	double mixTarget {0.0};
+	double predelayMs {0.0};
+	double rvbTimeMs {0.0};
+	double sizeM3 {0.0};
+	double diffusionTarget {0.0};
+	double hfDamp {0.0};
+	double lpCutHz {0.0};
+	double levelTarget {0.0};
+	double mixSmoothed {0.0};
+	double diffusionSmoothed {0.0};
+	double levelSmoothed {0.0};
+	double lastPredelayMs {0.0};
+	double lastSizeM3 {0.0};
+	bool structuralChangePending {false};
+	bool fadeInActive {false};
+	double fadeLevel {0.0};
+	double fadeGain {0.0};
+	int32 holdCounter {0};
+	uint64_t mappingRuns {0};
+
+	//---coefficients---------------------------------------------------------------
+	double dryGain {0.0};
+	double inputLpPole {0.0};
+	double inputLpGain {0.0};
+	int32 predelaySamples {0};
+	double earlyApGain1 {0.0};
+	double earlyApGain2 {0.0};
+	int32 lateDelay[kNumLateLines] {};
+	double lateDampA[kNumLateLines] {};
+	double lateDampB[kNumLateLines] {};
+	double lateInjectWeight[kNumLateLines] {};
+	double lateGroupBGain {0.0};
+
+	//---coefficient cache: the inputs each group of outputs was computed from----
+	double cachedLpCutHz {0.0};
+	double cachedDiffusion {0.0};
+	double cachedSizeM3 {0.0};
+	double cachedDecayMs {0.0};
+	double cachedHfRatio {0.0};
+	double lateDelayMs[kNumLateLines] {};
+	double installedPredelayMs {0.0};
+	double installedSizeM3 {0.0};
+};
+
+} // namespace NQ
