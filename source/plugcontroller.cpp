@@ -2,7 +2,8 @@
 #include "plugstate.h"
 #include <new>
 
-namespace NQ {
+namespace NQ
+{
 
 using namespace Steinberg;
 

@@ -5,7 +5,8 @@
 
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
-namespace NQ {
+namespace NQ
+{
 
 class PlugController : public Steinberg::Vst::EditController
 {

@@ -6,10 +6,10 @@
 #include "plugprocessor.h"
 #include "version.h"
 
-#include "public.sdk/source/main/moduleinit.h"
-#include "public.sdk/source/main/pluginfactory.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
+#include "public.sdk/source/main/moduleinit.h"
+#include "public.sdk/source/main/pluginfactory.h"
 #include "vstgui/lib/vstguiinit.h"
 
 #include <string>
@@ -22,7 +22,8 @@
 
 using namespace Steinberg;
 
-namespace {
+namespace
+{
 
 /** The bundle's resources folder: the library's path without its file name
     and architecture folder, then Resources. */
@@ -43,11 +44,11 @@ std::string bundleResourcesFolder ()
 	                                       nullptr, 0, nullptr, nullptr);
 	std::string utf8 (static_cast<size_t> (bytes > 0 ? bytes : 0), '\0');
 	if (bytes > 0)
-		WideCharToMultiByte (CP_UTF8, 0, path.c_str (), static_cast<int> (path.size ()), utf8.data (),
-		                     bytes, nullptr, nullptr);
+		WideCharToMultiByte (CP_UTF8, 0, path.c_str (), static_cast<int> (path.size ()), utf8.data (), bytes,
+		                     nullptr, nullptr);
 	return utf8;
 #else
-	Dl_info info {};
+	Dl_info info{};
 	if (!dladdr (reinterpret_cast<void*> (&bundleResourcesFolder), &info) || !info.dli_fname)
 		return {};
 	std::string path (info.dli_fname);
@@ -69,8 +70,8 @@ const PFactoryInfo& factoryInfo ()
 const PClassInfo2& processorClassInfo ()
 {
 	static const PClassInfo2 info (NQ::kPlugProcessorUID.toTUID (), PClassInfo::kManyInstances,
-	                               kVstAudioEffectClass, NQ_PLUGIN_NAME, Vst::kDistributable,
-	                               "Fx|Reverb", "", NQ_CLASS_VERSION, NQ_SDK_VERSION);
+	                               kVstAudioEffectClass, NQ_PLUGIN_NAME, Vst::kDistributable, "Fx|Reverb", "",
+	                               NQ_CLASS_VERSION, NQ_SDK_VERSION);
 	return info;
 }
 

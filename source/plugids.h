@@ -7,7 +7,8 @@
 #include "pluginterfaces/base/funknown.h"
 #include "pluginterfaces/vst/vsttypes.h"
 
-namespace NQ {
+namespace NQ
+{
 
 static const Steinberg::FUID kPlugProcessorUID (0x5B1D7E24, 0x93A6418C, 0x8F2E60D7, 0x1C4B9A35);
 static const Steinberg::FUID kPlugControllerUID (0xA7C3F019, 0x2E5B4D86, 0xB4917C2A, 0x63D8E0F1);

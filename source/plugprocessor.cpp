@@ -10,7 +10,8 @@
 #include <cstring>
 #include <new>
 
-namespace NQ {
+namespace NQ
+{
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -65,15 +66,13 @@ tresult PLUGIN_API PlugProcessor::setBusArrangements (SpeakerArrangement* inputs
 
 tresult PLUGIN_API PlugProcessor::canProcessSampleSize (int32 symbolicSampleSize)
 {
-	return (symbolicSampleSize == kSample32 || symbolicSampleSize == kSample64) ? kResultTrue
-	                                                                           : kResultFalse;
+	return (symbolicSampleSize == kSample32 || symbolicSampleSize == kSample64) ? kResultTrue : kResultFalse;
 }
 
 uint32 PLUGIN_API PlugProcessor::getTailSamples ()
 {
 	// The reverb time plus half a second.
-	const double samples =
-	    (tailRvbTimeMs.load (std::memory_order_relaxed) * 0.001 + 0.5) * sampleRate;
+	const double samples = (tailRvbTimeMs.load (std::memory_order_relaxed) * 0.001 + 0.5) * sampleRate;
 	if (!(samples > 0.0))
 		return 0;
 	if (samples >= 4294967295.0)
@@ -218,11 +217,11 @@ tresult PLUGIN_API PlugProcessor::process (ProcessData& data)
 	AudioBusBuffers& in = data.inputs[0];
 	AudioBusBuffers& out = data.outputs[0];
 	if (data.symbolicSampleSize != kSample32)
-		processSamples<Sample64> (in.channelBuffers64, in.numChannels, out.channelBuffers64,
-		                          out.numChannels, data.numSamples);
+		processSamples<Sample64> (in.channelBuffers64, in.numChannels, out.channelBuffers64, out.numChannels,
+		                          data.numSamples);
 	else
-		processSamples<Sample32> (in.channelBuffers32, in.numChannels, out.channelBuffers32,
-		                          out.numChannels, data.numSamples);
+		processSamples<Sample32> (in.channelBuffers32, in.numChannels, out.channelBuffers32, out.numChannels,
+		                          data.numSamples);
 	return kResultOk;
 }
 
@@ -246,8 +245,7 @@ void PlugProcessor::copyBypassed (ProcessData& data)
 }
 
 template <typename Sample>
-void PlugProcessor::processSamples (Sample** in, int32 numIn, Sample** out, int32 numOut,
-                                    int32 numSamples)
+void PlugProcessor::processSamples (Sample** in, int32 numIn, Sample** out, int32 numOut, int32 numSamples)
 {
 	Sample* outL = (out && numOut > 0) ? out[0] : nullptr;
 	Sample* outR = (out && numOut > 1) ? out[1] : nullptr;

@@ -6,13 +6,14 @@
 #pragma once
 
 #include "plugstate.h"
-#include "statemailbox.h"
 #include "public.sdk/source/vst/vstaudioeffect.h"
+#include "statemailbox.h"
 
 #include <atomic>
 #include <cstdint>
 
-namespace NQ {
+namespace NQ
+{
 
 class PlugProcessor : public Steinberg::Vst::AudioEffect
 {
@@ -71,100 +72,100 @@ protected:
 
 	//---engine: signal stages, in signal-flow order---------------------------
 	void processReverbSample (double l, double r, double& outL, double& outR); // engine_samplepath.cpp
-	void processEarlyDiffusion (double& sample);                             // engine_early.cpp
-	void processLateNetwork (double input, double& left, double& right);     // engine_late.cpp
+	void processEarlyDiffusion (double& sample);                               // engine_early.cpp
+	void processLateNetwork (double input, double& left, double& right);       // engine_late.cpp
 
 	//---stored parameter record (audio thread while active)-------------------
 	PlugState plugState;
-	StateMailbox restoreBox;   // main thread -> audio thread: restored states
-	StateMailbox publishedBox; // audio thread -> main thread: the record for getState
-	PlugState pendingRestore;  // main thread's copy of the last restore it posted
-	std::atomic<uint64_t> appliedRestores {0}; // restoreBox writes the audio thread has adopted
-	bool engineActive {false}; // main thread only
-	std::atomic<double> tailRvbTimeMs {0.0};
+	StateMailbox restoreBox;                  // main thread -> audio thread: restored states
+	StateMailbox publishedBox;                // audio thread -> main thread: the record for getState
+	PlugState pendingRestore;                 // main thread's copy of the last restore it posted
+	std::atomic<uint64_t> appliedRestores{0}; // restoreBox writes the audio thread has adopted
+	bool engineActive{false};                 // main thread only
+	std::atomic<double> tailRvbTimeMs{0.0};
 
 	//---rate-derived values----------------------------------------------------
-	double sampleRate {0.0};
-	double samplesPerMs {0.0};
-	int32 delayLength {0};
-	double earlyApTime1 {0.0};
-	double earlyApTime2 {0.0};
-	int32 earlyApDelay1 {0};
-	int32 earlyApDelay2 {0};
-	int32 holdLength {0};
-	double fadeOutStep {0.0};
-	double fadeInStep {0.0};
-	double smootherPole {0.0};
-	double smootherFeed {0.0};
-	double midHpPole {0.0};
-	double midHpGain {0.0};
-	double sideHpPole {0.0};
-	double sideHpGain {0.0};
+	double sampleRate{0.0};
+	double samplesPerMs{0.0};
+	int32 delayLength{0};
+	double earlyApTime1{0.0};
+	double earlyApTime2{0.0};
+	int32 earlyApDelay1{0};
+	int32 earlyApDelay2{0};
+	int32 holdLength{0};
+	double fadeOutStep{0.0};
+	double fadeInStep{0.0};
+	double smootherPole{0.0};
+	double smootherFeed{0.0};
+	double midHpPole{0.0};
+	double midHpGain{0.0};
+	double sideHpPole{0.0};
+	double sideHpGain{0.0};
 	/** Highest input low-pass cut-off that keeps the filter stable at this rate. */
-	double lpCutLimitHz {0.0};
+	double lpCutLimitHz{0.0};
 
 	//---delay memory: 21 rings in one block, strided apart---------------------
-	double* delayMemory {nullptr};
-	double* predelayLine {nullptr};
-	double* earlyApIn1 {nullptr};
-	double* earlyApOut1 {nullptr};
-	double* earlyApIn2 {nullptr};
-	double* earlyApOut2 {nullptr};
-	double* lateLine[kNumLateLines] {};
-	int32 writePos {0};
+	double* delayMemory{nullptr};
+	double* predelayLine{nullptr};
+	double* earlyApIn1{nullptr};
+	double* earlyApOut1{nullptr};
+	double* earlyApIn2{nullptr};
+	double* earlyApOut2{nullptr};
+	double* lateLine[kNumLateLines]{};
+	int32 writePos{0};
 
 	//---signal state outside the rings------------------------------------------
-	double inputLpPrevIn {0.0};
-	double inputLpOut {0.0};
-	double lateDampState[kNumLateLines] {};
-	double midHpPrevIn {0.0};
-	double midHpOut {0.0};
-	double sideHpPrevIn {0.0};
-	double sideHpOut {0.0};
+	double inputLpPrevIn{0.0};
+	double inputLpOut{0.0};
+	double lateDampState[kNumLateLines]{};
+	double midHpPrevIn{0.0};
+	double midHpOut{0.0};
+	double sideHpPrevIn{0.0};
+	double sideHpOut{0.0};
 
 	//---control state: mapped targets, smoothed values, change detectors, fade--
-	double mixTarget {0.0};
-	double predelayMs {0.0};
-	double rvbTimeMs {0.0};
-	double sizeM3 {0.0};
-	double diffusionTarget {0.0};
-	double hfDamp {0.0};
-	double lpCutHz {0.0};
-	double levelTarget {0.0};
-	double mixSmoothed {0.0};
-	double diffusionSmoothed {0.0};
-	double levelSmoothed {0.0};
-	double lastPredelayMs {0.0};
-	double lastSizeM3 {0.0};
-	bool structuralChangePending {false};
-	bool fadeInActive {false};
-	double fadeLevel {0.0};
-	double fadeGain {0.0};
-	int32 holdCounter {0};
-	uint64_t mappingRuns {0};
+	double mixTarget{0.0};
+	double predelayMs{0.0};
+	double rvbTimeMs{0.0};
+	double sizeM3{0.0};
+	double diffusionTarget{0.0};
+	double hfDamp{0.0};
+	double lpCutHz{0.0};
+	double levelTarget{0.0};
+	double mixSmoothed{0.0};
+	double diffusionSmoothed{0.0};
+	double levelSmoothed{0.0};
+	double lastPredelayMs{0.0};
+	double lastSizeM3{0.0};
+	bool structuralChangePending{false};
+	bool fadeInActive{false};
+	double fadeLevel{0.0};
+	double fadeGain{0.0};
+	int32 holdCounter{0};
+	uint64_t mappingRuns{0};
 
 	//---coefficients---------------------------------------------------------------
-	double dryGain {0.0};
-	double inputLpPole {0.0};
-	double inputLpGain {0.0};
-	int32 predelaySamples {0};
-	double earlyApGain1 {0.0};
-	double earlyApGain2 {0.0};
-	int32 lateDelay[kNumLateLines] {};
-	double lateDampA[kNumLateLines] {};
-	double lateDampB[kNumLateLines] {};
-	double lateInjectWeight[kNumLateLines] {};
-	double lateGroupBGain {0.0};
+	double dryGain{0.0};
+	double inputLpPole{0.0};
+	double inputLpGain{0.0};
+	int32 predelaySamples{0};
+	double earlyApGain1{0.0};
+	double earlyApGain2{0.0};
+	int32 lateDelay[kNumLateLines]{};
+	double lateDampA[kNumLateLines]{};
+	double lateDampB[kNumLateLines]{};
+	double lateInjectWeight[kNumLateLines]{};
+	double lateGroupBGain{0.0};
 
 	//---coefficient cache: the inputs each group of outputs was computed from----
-	double cachedLpCutHz {0.0};
-	double cachedDiffusion {0.0};
-	double cachedSizeM3 {0.0};
-	double cachedDecayMs {0.0};
-	double cachedHfRatio {0.0};
-	double lateDelayMs[kNumLateLines] {};
-	double installedPredelayMs {0.0};
-	double installedSizeM3 {0.0};
+	double cachedLpCutHz{0.0};
+	double cachedDiffusion{0.0};
+	double cachedSizeM3{0.0};
+	double cachedDecayMs{0.0};
+	double cachedHfRatio{0.0};
+	double lateDelayMs[kNumLateLines]{};
+	double installedPredelayMs{0.0};
+	double installedSizeM3{0.0};
 };
 
 } // namespace NQ

@@ -1,8 +1,9 @@
 #include "plugstate.h"
-#include "plugparamtable.h"
 #include "base/source/fstreamer.h"
+#include "plugparamtable.h"
 
-namespace NQ {
+namespace NQ
+{
 
 using namespace Steinberg;
 

@@ -4,10 +4,11 @@
 //------------------------------------------------------------------------
 #pragma once
 
-#include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/base/funknown.h"
+#include "pluginterfaces/base/ibstream.h"
 
-namespace NQ {
+namespace NQ
+{
 
 struct PlugState
 {
@@ -15,10 +16,10 @@ struct PlugState
 	static constexpr int kNumFlags = 4;
 	static constexpr int kStreamBytes = 140;
 
-	bool bypass {false};
+	bool bypass{false};
 	/** [0..7]: normalized values of parameter ids 1 to 8; [8..13] reserved. */
-	double normValue[kNumValues] {};
-	bool reservedFlag[kNumFlags] {};
+	double normValue[kNumValues]{};
+	bool reservedFlag[kNumFlags]{};
 
 	/** The start values of a new processor. */
 	static PlugState startValues ();

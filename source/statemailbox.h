@@ -9,7 +9,8 @@
 #include <atomic>
 #include <cstdint>
 
-namespace NQ {
+namespace NQ
+{
 
 class StateMailbox
 {
@@ -41,8 +42,7 @@ public:
 		for (int i = 0; i < PlugState::kNumValues; ++i)
 			s.normValue[i] = fromBits (words[1 + i].load (std::memory_order_relaxed));
 		for (int i = 0; i < PlugState::kNumFlags; ++i)
-			s.reservedFlag[i] =
-			    words[1 + PlugState::kNumValues + i].load (std::memory_order_relaxed) != 0;
+			s.reservedFlag[i] = words[1 + PlugState::kNumValues + i].load (std::memory_order_relaxed) != 0;
 		std::atomic_thread_fence (std::memory_order_acquire);
 		if (sequence.load (std::memory_order_relaxed) != before)
 			return false;
@@ -78,9 +78,9 @@ private:
 	}
 
 	static constexpr int kWords = 1 + PlugState::kNumValues + PlugState::kNumFlags;
-	std::atomic<uint32_t> sequence {0};
-	std::atomic<uint64_t> serial {0};
-	std::atomic<uint64_t> words[kWords] {};
+	std::atomic<uint32_t> sequence{0};
+	std::atomic<uint64_t> serial{0};
+	std::atomic<uint64_t> words[kWords]{};
 };
 
 } // namespace NQ

@@ -3,86 +3,87 @@
 //------------------------------------------------------------------------
 #pragma once
 
-#include "plugprocessor.h"
 #include "hostkit/paramchanges.h"
+#include "plugprocessor.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "public.sdk/source/common/memorystream.h"
 
 #include <vector>
 
-namespace nqtest {
+namespace nqtest
+{
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 struct EngineProbe : NQ::PlugProcessor
 {
-	using PlugProcessor::plugState;
-	using PlugProcessor::sampleRate;
-	using PlugProcessor::samplesPerMs;
 	using PlugProcessor::delayLength;
+	using PlugProcessor::delayMemory;
+	using PlugProcessor::diffusionSmoothed;
+	using PlugProcessor::diffusionTarget;
+	using PlugProcessor::dryGain;
 	using PlugProcessor::earlyApDelay1;
 	using PlugProcessor::earlyApDelay2;
 	using PlugProcessor::earlyApGain1;
 	using PlugProcessor::earlyApGain2;
-	using PlugProcessor::holdLength;
-	using PlugProcessor::holdCounter;
-	using PlugProcessor::fadeOutStep;
-	using PlugProcessor::fadeInStep;
-	using PlugProcessor::smootherPole;
-	using PlugProcessor::smootherFeed;
-	using PlugProcessor::midHpPole;
-	using PlugProcessor::midHpGain;
-	using PlugProcessor::sideHpPole;
-	using PlugProcessor::sideHpGain;
-	using PlugProcessor::delayMemory;
-	using PlugProcessor::predelayLine;
 	using PlugProcessor::earlyApIn1;
-	using PlugProcessor::earlyApOut1;
 	using PlugProcessor::earlyApIn2;
+	using PlugProcessor::earlyApOut1;
 	using PlugProcessor::earlyApOut2;
-	using PlugProcessor::lateLine;
-	using PlugProcessor::writePos;
-	using PlugProcessor::inputLpPrevIn;
-	using PlugProcessor::inputLpOut;
-	using PlugProcessor::lateDampState;
-	using PlugProcessor::midHpPrevIn;
-	using PlugProcessor::midHpOut;
-	using PlugProcessor::sideHpPrevIn;
-	using PlugProcessor::sideHpOut;
-	using PlugProcessor::mixTarget;
-	using PlugProcessor::predelayMs;
-	using PlugProcessor::rvbTimeMs;
-	using PlugProcessor::sizeM3;
-	using PlugProcessor::diffusionTarget;
-	using PlugProcessor::hfDamp;
-	using PlugProcessor::lpCutHz;
-	using PlugProcessor::levelTarget;
-	using PlugProcessor::mixSmoothed;
-	using PlugProcessor::diffusionSmoothed;
-	using PlugProcessor::levelSmoothed;
-	using PlugProcessor::structuralChangePending;
-	using PlugProcessor::fadeInActive;
-	using PlugProcessor::fadeLevel;
 	using PlugProcessor::fadeGain;
-	using PlugProcessor::mappingRuns;
-	using PlugProcessor::dryGain;
-	using PlugProcessor::inputLpPole;
+	using PlugProcessor::fadeInActive;
+	using PlugProcessor::fadeInStep;
+	using PlugProcessor::fadeLevel;
+	using PlugProcessor::fadeOutStep;
+	using PlugProcessor::hfDamp;
+	using PlugProcessor::holdCounter;
+	using PlugProcessor::holdLength;
 	using PlugProcessor::inputLpGain;
-	using PlugProcessor::predelaySamples;
-	using PlugProcessor::lateDelay;
+	using PlugProcessor::inputLpOut;
+	using PlugProcessor::inputLpPole;
+	using PlugProcessor::inputLpPrevIn;
+	using PlugProcessor::kNumLateLines;
+	using PlugProcessor::kNumRings;
 	using PlugProcessor::lateDampA;
 	using PlugProcessor::lateDampB;
-	using PlugProcessor::lateInjectWeight;
+	using PlugProcessor::lateDampState;
+	using PlugProcessor::lateDelay;
 	using PlugProcessor::lateGroupBGain;
+	using PlugProcessor::lateInjectWeight;
+	using PlugProcessor::lateLine;
+	using PlugProcessor::levelSmoothed;
+	using PlugProcessor::levelTarget;
+	using PlugProcessor::lpCutHz;
 	using PlugProcessor::mapParameters;
-	using PlugProcessor::renderSample;
-	using PlugProcessor::updateCoefficients;
+	using PlugProcessor::mappingRuns;
+	using PlugProcessor::midHpGain;
+	using PlugProcessor::midHpOut;
+	using PlugProcessor::midHpPole;
+	using PlugProcessor::midHpPrevIn;
+	using PlugProcessor::mixSmoothed;
+	using PlugProcessor::mixTarget;
+	using PlugProcessor::plugState;
+	using PlugProcessor::predelayLine;
+	using PlugProcessor::predelayMs;
+	using PlugProcessor::predelaySamples;
 	using PlugProcessor::processEarlyDiffusion;
 	using PlugProcessor::processLateNetwork;
-	using PlugProcessor::kNumRings;
-	using PlugProcessor::kNumLateLines;
+	using PlugProcessor::renderSample;
+	using PlugProcessor::rvbTimeMs;
+	using PlugProcessor::sampleRate;
+	using PlugProcessor::samplesPerMs;
+	using PlugProcessor::sideHpGain;
+	using PlugProcessor::sideHpOut;
+	using PlugProcessor::sideHpPole;
+	using PlugProcessor::sideHpPrevIn;
+	using PlugProcessor::sizeM3;
+	using PlugProcessor::smootherFeed;
+	using PlugProcessor::smootherPole;
+	using PlugProcessor::structuralChangePending;
+	using PlugProcessor::updateCoefficients;
+	using PlugProcessor::writePos;
 
 	double* ring (int i)
 	{
@@ -96,10 +97,10 @@ struct ProbeHolder
 {
 	EngineProbe* p;
 	explicit ProbeHolder (double rate = 44100.0, bool activate = true, int32 sampleSize = kSample64)
-	: p (new EngineProbe)
+	    : p (new EngineProbe)
 	{
 		p->initialize (nullptr);
-		ProcessSetup setup {kRealtime, sampleSize, 4096, rate};
+		ProcessSetup setup{kRealtime, sampleSize, 4096, rate};
 		p->setupProcessing (setup);
 		if (activate)
 			p->setActive (true);
@@ -115,14 +116,13 @@ struct ProbeHolder
 };
 
 /** Runs one block through process() with separate stereo buffers. */
-template <typename Sample>
-struct StereoBlock
+template <typename Sample> struct StereoBlock
 {
 	std::vector<Sample> inL, inR, outL, outR;
 	Sample* in[2];
 	Sample* out[2];
-	AudioBusBuffers inBus {}, outBus {};
-	ProcessData data {};
+	AudioBusBuffers inBus{}, outBus{};
+	ProcessData data{};
 
 	explicit StereoBlock (int32 frames) : inL (frames), inR (frames), outL (frames), outR (frames)
 	{

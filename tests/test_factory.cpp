@@ -6,13 +6,14 @@
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
-#include <gtest/gtest.h>
 #include <cstring>
+#include <gtest/gtest.h>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace {
+namespace
+{
 
 class BundleTest : public testing::Test
 {
@@ -23,7 +24,7 @@ protected:
 
 TEST_F (BundleTest, FactoryIsOneObjectHandingOutOneReferencePerCall)
 {
-	using GetFactory = IPluginFactory* (*) ();
+	using GetFactory = IPluginFactory* (*)();
 	auto get = reinterpret_cast<GetFactory> (module.symbol ("GetPluginFactory"));
 	ASSERT_NE (get, nullptr);
 	IPluginFactory* a = get ();
@@ -144,8 +145,9 @@ TEST_F (BundleTest, UnknownClassOrInterfaceIsRefused)
 	EXPECT_NE (module.factory ()->createInstance (unknown.toTUID (), IComponent::iid, &obj), kResultOk);
 	EXPECT_EQ (obj, nullptr);
 	obj = reinterpret_cast<void*> (1);
-	EXPECT_NE (module.factory ()->createInstance (NQ::kPlugProcessorUID.toTUID (), IEditController::iid, &obj),
-	           kResultOk);
+	EXPECT_NE (
+	    module.factory ()->createInstance (NQ::kPlugProcessorUID.toTUID (), IEditController::iid, &obj),
+	    kResultOk);
 	EXPECT_EQ (obj, nullptr);
 }
 

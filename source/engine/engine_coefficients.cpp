@@ -10,7 +10,8 @@
 #include <cmath>
 #include <limits>
 
-namespace NQ {
+namespace NQ
+{
 
 void PlugProcessor::invalidateCoefficientCache ()
 {

@@ -4,7 +4,8 @@
 //------------------------------------------------------------------------
 #pragma once
 
-namespace NQ {
+namespace NQ
+{
 
 inline constexpr double kPi = 3.141592653589793;
 
@@ -27,12 +28,13 @@ inline constexpr double kLateBaseDelayMs[16] = {
 
 /** Output tap signs: even lines feed both sides alike (the mid), odd lines
     with opposite signs (the side). Lines 0-7 are group A, 8-15 group B. */
-inline constexpr double kLateTapLeft[16] = {+1, +1, +1, +1, +1, -1, +1, -1,
-                                            +1, -1, +1, -1, +1, +1, +1, +1};
-inline constexpr double kLateTapRight[16] = {+1, -1, +1, -1, +1, +1, +1, +1,
-                                             +1, +1, +1, +1, +1, -1, +1, -1};
+inline constexpr double kLateTapLeft[16] = {+1, +1, +1, +1, +1, -1, +1, -1, +1, -1, +1, -1, +1, +1, +1, +1};
+inline constexpr double kLateTapRight[16] = {+1, -1, +1, -1, +1, +1, +1, +1, +1, +1, +1, +1, +1, -1, +1, -1};
 
 /** Decay time the late gains are designed for, from the Rvb Time (ms). */
-inline double effectiveDecayMs (double rvbTimeMs) { return rvbTimeMs * 1.145011 - 47.236978; }
+inline double effectiveDecayMs (double rvbTimeMs)
+{
+	return rvbTimeMs * 1.145011 - 47.236978;
+}
 
 } // namespace NQ

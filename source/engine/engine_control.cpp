@@ -2,15 +2,17 @@
 // Parameter mapping, smoothing and the structural-change fade: the control
 // side of the engine, and renderSample, the whole per-sample step.
 //------------------------------------------------------------------------
-#include "../plugprocessor.h"
 #include "../plugparamtable.h"
+#include "../plugprocessor.h"
 #include "engine_constants.h"
 
 #include <cmath>
 
-namespace NQ {
+namespace NQ
+{
 
-namespace {
+namespace
+{
 // Normalized values reach the mapping as the host or a saved state gave them;
 // the engine's delays assume [0, 1], and a NaN means the parameter's start value.
 double engineNorm (double x, int index)

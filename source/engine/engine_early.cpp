@@ -4,7 +4,8 @@
 //------------------------------------------------------------------------
 #include "../plugprocessor.h"
 
-namespace NQ {
+namespace NQ
+{
 
 void PlugProcessor::processEarlyDiffusion (double& sample)
 {

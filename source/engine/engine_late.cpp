@@ -7,7 +7,8 @@
 #include "engine_constants.h"
 #include "hadamard.h"
 
-namespace NQ {
+namespace NQ
+{
 
 void PlugProcessor::processLateNetwork (double input, double& left, double& right)
 {

@@ -8,13 +8,15 @@
 #include <cstring>
 #include <new>
 
-namespace NQ {
+namespace NQ
+{
 
-namespace {
+namespace
+{
 // Rings sit in one block; each starts a cache line past a multiple of 64 bytes
 // from the previous one so that lines read at similar offsets do not alias.
 constexpr Steinberg::int32 kRingAlignDoubles = 8;
-constexpr std::align_val_t kRingAlign {64};
+constexpr std::align_val_t kRingAlign{64};
 
 Steinberg::int32 ringStride (Steinberg::int32 length)
 {
@@ -56,8 +58,8 @@ bool PlugProcessor::prepareEngine ()
 	structuralChangePending = false;
 	fadeInActive = false;
 
-	fadeInStep = 0.02 / samplesPerMs;            // 0 -> 1 in 50 ms
-	fadeOutStep = (1.0 / 150.0) / samplesPerMs;  // 1 -> 0 in 150 ms
+	fadeInStep = 0.02 / samplesPerMs;           // 0 -> 1 in 50 ms
+	fadeOutStep = (1.0 / 150.0) / samplesPerMs; // 1 -> 0 in 150 ms
 
 	holdCounter = holdLength = static_cast<int32> (samplesPerMs * 250.0 + 0.5);
 	if (holdLength < 1) // only at rates far below any host's: a hold must end
@@ -68,23 +70,24 @@ bool PlugProcessor::prepareEngine ()
 	smootherPole = m;
 	smootherFeed = 1.0 - m;
 
+	// The input low-pass pole (1 - sin w) / cos w reaches -1 at half the rate;
+	// below 32 kHz the LPCut range gets there, so cut-offs are held under it
+	// (this only matters for the output high-passes at rates no host uses).
+	lpCutLimitHz = sampleRate * kLpCutLimitFraction;
+
 	// First-order high-passes on the wet mid (20 Hz) and side (60 Hz) signals.
 	{
-		const double w = (2.0 * kPi / sampleRate) * 20.0;
+		const double w = (2.0 * kPi / sampleRate) * (20.0 < lpCutLimitHz ? 20.0 : lpCutLimitHz);
 		const double a = (1.0 - std::sin (w)) / std::cos (w);
 		midHpPole = a;
 		midHpGain = (a + 1.0) * 0.5;
 	}
 	{
-		const double w = (2.0 * kPi / sampleRate) * 60.0;
+		const double w = (2.0 * kPi / sampleRate) * (60.0 < lpCutLimitHz ? 60.0 : lpCutLimitHz);
 		const double a = (1.0 - std::sin (w)) / std::cos (w);
 		sideHpPole = a;
 		sideHpGain = (a + 1.0) * 0.5;
 	}
-
-	// The input low-pass pole (1 - sin w) / cos w reaches -1 at half the rate;
-	// below 32 kHz the LPCut range gets there, so the cut-off is held under it.
-	lpCutLimitHz = sampleRate * kLpCutLimitFraction;
 
 	invalidateCoefficientCache ();
 	mapParameters (true);

@@ -5,7 +5,8 @@
 //------------------------------------------------------------------------
 #pragma once
 
-namespace NQ {
+namespace NQ
+{
 
 /** In place: v <- 0.25 * H16 v, as a fast Walsh-Hadamard transform. */
 inline void hadamard16 (double (&v)[16])

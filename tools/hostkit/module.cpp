@@ -8,7 +8,8 @@
 #include <dlfcn.h>
 #endif
 
-namespace hostkit {
+namespace hostkit
+{
 
 namespace fs = std::filesystem;
 

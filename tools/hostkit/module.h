@@ -7,7 +7,8 @@
 #include "pluginterfaces/base/ipluginbase.h"
 #include <string>
 
-namespace hostkit {
+namespace hostkit
+{
 
 class Module
 {
@@ -32,9 +33,9 @@ public:
 	static std::string binaryInBundle (const std::string& bundlePath);
 
 private:
-	void* handle {nullptr};
-	Steinberg::IPluginFactory* factoryPtr {nullptr};
-	bool entered {false};
+	void* handle{nullptr};
+	Steinberg::IPluginFactory* factoryPtr{nullptr};
+	bool entered{false};
 	std::string binary;
 	std::string lastError;
 };

@@ -7,7 +7,8 @@
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 #include <vector>
 
-namespace hostkit {
+namespace hostkit
+{
 
 class ParamQueue : public Steinberg::Vst::IParamValueQueue
 {
@@ -121,7 +122,7 @@ private:
 	}
 
 	std::vector<ParamQueue> queues;
-	size_t used {0};
+	size_t used{0};
 };
 
 } // namespace hostkit

@@ -20,8 +20,8 @@ int main (int argc, char** argv)
 	Steinberg::IPluginFactory* factory = module.factory ();
 	Steinberg::PFactoryInfo info;
 	factory->getFactoryInfo (&info);
-	std::printf ("module  %s\nvendor  %s\nurl     %s\nemail   %s\nflags   %d\n", module.binaryPath ().c_str (),
-	             info.vendor, info.url, info.email, info.flags);
+	std::printf ("module  %s\nvendor  %s\nurl     %s\nemail   %s\nflags   %d\n",
+	             module.binaryPath ().c_str (), info.vendor, info.url, info.email, info.flags);
 
 	Steinberg::FUnknownPtr<Steinberg::IPluginFactory2> factory2 (factory);
 	for (Steinberg::int32 i = 0; i < factory->countClasses (); ++i)

@@ -1,8 +1,10 @@
 #include "vstguiinit.h"
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
-namespace {
+namespace
+{
 PlatformInstanceHandle gInstance = nullptr;
 bool gInitialized = false;
 std::string& resourceFolder ()
@@ -23,10 +25,22 @@ void exit ()
 	gInitialized = false;
 }
 
-PlatformInstanceHandle getPlatformInstance () { return gInstance; }
-bool isInitialized () { return gInitialized; }
+PlatformInstanceHandle getPlatformInstance ()
+{
+	return gInstance;
+}
+bool isInitialized ()
+{
+	return gInitialized;
+}
 
-void setResourceFolder (const std::string& utf8Path) { resourceFolder () = utf8Path; }
-const std::string& getResourceFolder () { return resourceFolder (); }
+void setResourceFolder (const std::string& utf8Path)
+{
+	resourceFolder () = utf8Path;
+}
+const std::string& getResourceFolder ()
+{
+	return resourceFolder ();
+}
 
 } // namespace VSTGUI

@@ -6,7 +6,8 @@
 
 #include <string>
 
-namespace VSTGUI {
+namespace VSTGUI
+{
 
 using PlatformInstanceHandle = void*;
 

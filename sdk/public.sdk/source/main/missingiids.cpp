@@ -4,12 +4,14 @@
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 
-namespace Steinberg {
+namespace Steinberg
+{
 DEF_CLASS_IID (IPlugView)
 DEF_CLASS_IID (IPlugFrame)
 DEF_CLASS_IID (IPlugViewContentScaleSupport)
 #if SMTG_OS_LINUX
-namespace Linux {
+namespace Linux
+{
 DEF_CLASS_IID (IEventHandler)
 DEF_CLASS_IID (ITimerHandler)
 DEF_CLASS_IID (IRunLoop)

@@ -2,8 +2,8 @@
 // Module entry points: InitDll/ExitDll counting (and the Linux host names
 // ModuleEntry/ModuleExit sharing the same counter). Compiled into the module.
 //------------------------------------------------------------------------
-#include "public.sdk/source/main/moduleinit.h"
 #include "pluginterfaces/base/fplatform.h"
+#include "public.sdk/source/main/moduleinit.h"
 
 #if SMTG_OS_WINDOWS
 #include <windows.h>
@@ -11,7 +11,8 @@
 
 void* moduleHandle = nullptr;
 
-namespace {
+namespace
+{
 // InitDll calls not yet matched by ExitDll.
 int moduleInitCount = 0;
 
@@ -31,20 +32,30 @@ bool leaveModule ()
 }
 } // namespace
 
-extern "C" {
+extern "C"
+{
 
-SMTG_EXPORT_SYMBOL bool InitDll () { return enterModule (); }
-SMTG_EXPORT_SYMBOL bool ExitDll () { return leaveModule (); }
+	SMTG_EXPORT_SYMBOL bool InitDll ()
+	{
+		return enterModule ();
+	}
+	SMTG_EXPORT_SYMBOL bool ExitDll ()
+	{
+		return leaveModule ();
+	}
 
 #if SMTG_OS_LINUX
-// Linux hosts call these with the shared-object handle instead of InitDll/ExitDll.
-SMTG_EXPORT_SYMBOL bool ModuleEntry (void* sharedLibraryHandle)
-{
-	if (sharedLibraryHandle)
-		moduleHandle = sharedLibraryHandle;
-	return enterModule ();
-}
-SMTG_EXPORT_SYMBOL bool ModuleExit () { return leaveModule (); }
+	// Linux hosts call these with the shared-object handle instead of InitDll/ExitDll.
+	SMTG_EXPORT_SYMBOL bool ModuleEntry (void* sharedLibraryHandle)
+	{
+		if (sharedLibraryHandle)
+			moduleHandle = sharedLibraryHandle;
+		return enterModule ();
+	}
+	SMTG_EXPORT_SYMBOL bool ModuleExit ()
+	{
+		return leaveModule ();
+	}
 #endif
 
 } // extern "C"

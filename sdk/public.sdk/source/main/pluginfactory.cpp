@@ -2,7 +2,8 @@
 #include "pluginterfaces/base/funknown.h"
 #include <cstring>
 
-namespace Steinberg {
+namespace Steinberg
+{
 
 CPluginFactory* gPluginFactory = nullptr;
 
@@ -33,7 +34,10 @@ tresult PLUGIN_API CPluginFactory::queryInterface (const TUID _iid, void** obj)
 	return kNoInterface;
 }
 
-uint32 PLUGIN_API CPluginFactory::addRef () { return static_cast<uint32> (++refCount); }
+uint32 PLUGIN_API CPluginFactory::addRef ()
+{
+	return static_cast<uint32> (++refCount);
+}
 
 uint32 PLUGIN_API CPluginFactory::release ()
 {
@@ -63,8 +67,8 @@ static void copyUtf16ToAscii (char8* dst, const char16* src, size_t capacity)
 	dst[i] = 0;
 }
 
-bool CPluginFactory::addEntry (const PClassInfo2& info8, const PClassInfoW& info16,
-                               CreateFunction createFunc, void* context)
+bool CPluginFactory::addEntry (const PClassInfo2& info8, const PClassInfoW& info16, CreateFunction createFunc,
+                               void* context)
 {
 	if (!createFunc)
 		return false;
@@ -81,8 +85,8 @@ bool CPluginFactory::registerClass (const PClassInfo* info, CreateFunction creat
 {
 	if (!info)
 		return false;
-	PClassInfo2 info8 (info->cid, info->cardinality, info->category, info->name, 0, nullptr,
-	                   nullptr, nullptr, nullptr);
+	PClassInfo2 info8 (info->cid, info->cardinality, info->category, info->name, 0, nullptr, nullptr, nullptr,
+	                   nullptr);
 	return registerClass (&info8, createFunc, context);
 }
 
@@ -128,7 +132,10 @@ bool CPluginFactory::isClassRegistered (const FUID& cid) const
 	return false;
 }
 
-void CPluginFactory::removeAllClasses () { entries.clear (); }
+void CPluginFactory::removeAllClasses ()
+{
+	entries.clear ();
+}
 
 tresult PLUGIN_API CPluginFactory::getFactoryInfo (PFactoryInfo* info)
 {
@@ -138,14 +145,17 @@ tresult PLUGIN_API CPluginFactory::getFactoryInfo (PFactoryInfo* info)
 	return kResultOk;
 }
 
-int32 PLUGIN_API CPluginFactory::countClasses () { return static_cast<int32> (entries.size ()); }
+int32 PLUGIN_API CPluginFactory::countClasses ()
+{
+	return static_cast<int32> (entries.size ());
+}
 
 tresult PLUGIN_API CPluginFactory::getClassInfo (int32 index, PClassInfo* info)
 {
 	if (!info || index < 0 || index >= countClasses ())
 		return kInvalidArgument;
 	const PClassInfo2& src = entries[static_cast<size_t> (index)].info8;
-	*info = PClassInfo {};
+	*info = PClassInfo{};
 	std::memcpy (info->cid, src.cid, sizeof (TUID));
 	info->cardinality = src.cardinality;
 	std::memcpy (info->category, src.category, sizeof (info->category));

@@ -7,12 +7,13 @@
 #include "pluginterfaces/base/ipluginbase.h"
 #include <vector>
 
-namespace Steinberg {
+namespace Steinberg
+{
 
 class CPluginFactory : public IPluginFactory3
 {
 public:
-	using CreateFunction = FUnknown* (*) (void* context);
+	using CreateFunction = FUnknown* (*)(void* context);
 
 	explicit CPluginFactory (const PFactoryInfo& info);
 	virtual ~CPluginFactory ();
@@ -47,16 +48,16 @@ private:
 	{
 		PClassInfo2 info8;
 		PClassInfoW info16;
-		CreateFunction create {nullptr};
-		void* context {nullptr};
+		CreateFunction create{nullptr};
+		void* context{nullptr};
 	};
 	bool addEntry (const PClassInfo2& info8, const PClassInfoW& info16, CreateFunction createFunc,
 	               void* context);
 
-	int32 refCount {1};
+	int32 refCount{1};
 	PFactoryInfo factoryInfo;
 	std::vector<Entry> entries;
-	FUnknown* hostContext {nullptr};
+	FUnknown* hostContext{nullptr};
 };
 
 /** The module's one factory, or null; the factory clears it when it destroys itself. */

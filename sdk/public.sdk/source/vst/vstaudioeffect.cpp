@@ -1,7 +1,9 @@
 #include "public.sdk/source/vst/vstaudioeffect.h"
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
 AudioEffect::AudioEffect ()
 {
@@ -12,8 +14,7 @@ AudioEffect::AudioEffect ()
 	processSetup.sampleRate = 44100.0;
 }
 
-AudioBus* AudioEffect::addAudioInput (const TChar* name, SpeakerArrangement arr, BusType busType,
-                                      int32 flags)
+AudioBus* AudioEffect::addAudioInput (const TChar* name, SpeakerArrangement arr, BusType busType, int32 flags)
 {
 	auto* bus = new AudioBus (name, busType, flags, arr);
 	audioInputs.push_back (IPtr<Vst::Bus> (bus, false));
@@ -35,8 +36,14 @@ static AudioBus* audioBusAt (BusList& list, int32 index)
 	return FCast<AudioBus> (list.at (static_cast<size_t> (index)).get ());
 }
 
-AudioBus* AudioEffect::getAudioInput (int32 index) { return audioBusAt (audioInputs, index); }
-AudioBus* AudioEffect::getAudioOutput (int32 index) { return audioBusAt (audioOutputs, index); }
+AudioBus* AudioEffect::getAudioInput (int32 index)
+{
+	return audioBusAt (audioInputs, index);
+}
+AudioBus* AudioEffect::getAudioOutput (int32 index)
+{
+	return audioBusAt (audioOutputs, index);
+}
 
 tresult PLUGIN_API AudioEffect::setBusArrangements (SpeakerArrangement* inputs, int32 numIns,
                                                     SpeakerArrangement* outputs, int32 numOuts)
@@ -58,8 +65,7 @@ tresult PLUGIN_API AudioEffect::setBusArrangements (SpeakerArrangement* inputs, 
 	return kResultTrue;
 }
 
-tresult PLUGIN_API AudioEffect::getBusArrangement (BusDirection dir, int32 index,
-                                                   SpeakerArrangement& arr)
+tresult PLUGIN_API AudioEffect::getBusArrangement (BusDirection dir, int32 index, SpeakerArrangement& arr)
 {
 	BusList* list = getBusList (kAudio, dir);
 	if (!list || index < 0 || index >= static_cast<int32> (list->size ()))

@@ -5,12 +5,14 @@
 //------------------------------------------------------------------------
 #pragma once
 
-#include "public.sdk/source/vst/vstcomponent.h"
-#include "public.sdk/source/vst/vstbus.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "public.sdk/source/vst/vstbus.h"
+#include "public.sdk/source/vst/vstcomponent.h"
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
 class AudioEffect : public Component, public IAudioProcessor, public IProcessContextRequirements
 {
@@ -40,21 +42,18 @@ public:
 	uint32 PLUGIN_API getTailSamples () SMTG_OVERRIDE { return kNoTail; }
 
 	//---IProcessContextRequirements--------------------------------------
-	uint32 PLUGIN_API getProcessContextRequirements () SMTG_OVERRIDE
-	{
-		return processContextRequirements;
-	}
+	uint32 PLUGIN_API getProcessContextRequirements () SMTG_OVERRIDE { return processContextRequirements; }
 
 	OBJ_METHODS (AudioEffect, Component)
 	DEFINE_INTERFACES
-		DEF_INTERFACE (IAudioProcessor)
-		DEF_INTERFACE (IProcessContextRequirements)
+	DEF_INTERFACE (IAudioProcessor)
+	DEF_INTERFACE (IProcessContextRequirements)
 	END_DEFINE_INTERFACES (Component)
 	REFCOUNT_METHODS (Component)
 
 protected:
 	ProcessSetup processSetup;
-	uint32 processContextRequirements {0};
+	uint32 processContextRequirements{0};
 };
 
 } // namespace Vst
