@@ -13,6 +13,7 @@ add_library(nqplug STATIC
   source/plugstate.cpp
   source/plugprocessor.cpp
   source/plugcontroller.cpp
+  source/plugparameters.cpp
   source/engine/engine_setup.cpp
   source/engine/engine_control.cpp
   source/engine/engine_coefficients.cpp

@@ -1,28 +1,85 @@
 #include "plugcontroller.h"
+#include "plugparameters.h"
+#include "plugparamtable.h"
 #include "plugstate.h"
+#include <cmath>
 #include <new>
 
 namespace NQ
 {
 
 using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+
+// The table's UTF-16 text as the SDK's character type (wchar_t on some compilers).
+static_assert (sizeof (TChar) == sizeof (char16_t));
+const TChar* sdkText (const char16_t* text)
+{
+	return reinterpret_cast<const TChar*> (text);
+}
+
+} // namespace
 
 FUnknown* PlugController::createInstance (void*)
 {
 	auto* c = new (std::nothrow) PlugController;
-	return c ? static_cast<Vst::IEditController*> (c) : nullptr;
+	return c ? static_cast<IEditController*> (c) : nullptr;
 }
 
 tresult PLUGIN_API PlugController::initialize (FUnknown* context)
 {
-	EditController::initialize (context);
+	// The base refuses a second initialize without terminate; the parameters are
+	// there already then. Without a host context the base does not refuse, so the
+	// container is checked too: a second set would publish every id twice.
+	if (EditController::initialize (context) == kResultOk && parameters.getParameterCount () == 0)
+		addParameters ();
 	return kResultOk;
+}
+
+void PlugController::addParameters ()
+{
+	// Added in id order, so that the container's index equals the id.
+	const ParamDef& bypass = kParamTable[kBypassId];
+	parameters.addParameter (sdkText (bypass.title), nullptr, 1, bypass.defaultPlain,
+	                         ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass, kBypassId);
+
+	for (size_t i = kLevelId; i < kParamTable.size (); ++i)
+	{
+		const ParamDef& def = kParamTable[i];
+		RangeParameter* parameter = nullptr;
+		if (def.law == ParamLaw::Exponential)
+			parameter =
+			    new NQExpRangeParameter (sdkText (def.title), def.id, sdkText (def.units), def.minPlain,
+			                             def.maxPlain, def.defaultPlain, ParameterInfo::kCanAutomate);
+		else
+			parameter = new NQRangeParameter (sdkText (def.title), def.id, sdkText (def.units), def.minPlain,
+			                                  def.maxPlain, def.defaultPlain, ParameterInfo::kCanAutomate);
+		parameter->setPrecision (def.precision);
+		parameters.addParameter (parameter);
+	}
 }
 
 tresult PLUGIN_API PlugController::setComponentState (IBStream* stream)
 {
 	PlugState record;
-	return readState (stream, record);
+	const tresult result = readState (stream, record);
+	if (result != kResultOk)
+		return result;
+
+	// The host is restoring, so nothing is reported back to it as an edit.
+	// A stored value that is not a number shows as the start value, which is
+	// also what the processor plays for it.
+	setParamNormalized (kBypassId, record.bypass ? 1.0 : 0.0);
+	for (int i = 0; i < kNumEngineParams; ++i)
+	{
+		const double value = record.normValue[i];
+		setParamNormalized (static_cast<ParamID> (kLevelId + i),
+		                    std::isnan (value) ? kParamTable[kLevelId + i].startNorm : value);
+	}
+	return kResultOk;
 }
 
 } // namespace NQ

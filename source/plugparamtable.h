@@ -18,7 +18,7 @@ enum class ParamLaw
 	Exponential // NQExpRangeParameter
 };
 
-struct ParamSpec
+struct ParamDef
 {
 	ParamId id;
 	const char16_t* title;
@@ -33,7 +33,7 @@ struct ParamSpec
 	double startNorm;
 };
 
-inline constexpr std::array<ParamSpec, kNumParams> kParamTable{{
+inline constexpr std::array<ParamDef, kNumParams> kParamTable{{
     {kBypassId, u"Bypass", u"", ParamLaw::Toggle, 0.0, 1.0, 0.0, 0, 0.0},
     {kLevelId, u"Level", u"dB", ParamLaw::Linear, -36.0, 12.0, 0.0, 2, 0.75},
     {kMixId, u"Mix", u"%", ParamLaw::Linear, 0.0, 100.0, 50.0, 0, 0.5},

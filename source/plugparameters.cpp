@@ -1,0 +1,129 @@
+#include "plugparameters.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace NQ
+{
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+
+/** Display string of a plain value with the given number of decimals. The format
+    writes ASCII only, so it is formatted narrow and widened; a string that does
+    not fit the buffer counts as a failed format and leaves the string empty. */
+void formatPlain (ParamValue plain, int32 precision, String128 string)
+{
+	char text[128];
+	const int length = std::snprintf (text, sizeof (text), "%.*lf", static_cast<int> (precision), plain);
+	if (length < 0 || length >= static_cast<int> (sizeof (text)))
+	{
+		string[0] = 0;
+		return;
+	}
+	for (int i = 0; i <= length; ++i)
+		string[i] = static_cast<TChar> (static_cast<unsigned char> (text[i]));
+}
+
+/** Reads the one decimal number that typed text starts with, as "%lf" reads it.
+    The SDK's own scan reports success on some platforms when no number was read,
+    and can throw on malformed UTF-16; typed text comes from the host, so it is
+    read here. A number is ASCII, so reading stops at the first other character. */
+bool scanPlain (const TChar* text, ParamValue& plain)
+{
+	if (!text)
+		return false;
+	char narrow[128];
+	int length = 0;
+	while (length < static_cast<int> (sizeof (narrow)) - 1 && text[length] != 0 && text[length] < 0x80)
+	{
+		narrow[length] = static_cast<char> (text[length]);
+		++length;
+	}
+	narrow[length] = 0;
+	double value = 0.0;
+	if (std::sscanf (narrow, "%lf", &value) != 1 || std::isnan (value))
+		return false;
+	plain = value;
+	return true;
+}
+
+/** Typed plain value, clamped into the range, through the parameter's own law. */
+bool plainTextToNormalized (const RangeParameter& parameter, const TChar* text, ParamValue& valueNormalized)
+{
+	ParamValue plain = 0.0;
+	if (!scanPlain (text, plain))
+		return false;
+	if (plain < parameter.getMin ())
+		plain = parameter.getMin ();
+	else if (plain > parameter.getMax ())
+		plain = parameter.getMax ();
+	valueNormalized = parameter.toNormalized (plain);
+	return true;
+}
+
+} // namespace
+
+//------------------------------------------------------------------------
+NQRangeParameter::NQRangeParameter (const TChar* title, ParamID tag, const TChar* units, ParamValue minPlain,
+                                    ParamValue maxPlain, ParamValue defaultValuePlain, int32 flags)
+    : RangeParameter (title, tag, units, minPlain, maxPlain, defaultValuePlain, 0, flags)
+{
+}
+
+NQRangeParameter::~NQRangeParameter () = default;
+
+void NQRangeParameter::toString (ParamValue valueNormalized, String128 string) const
+{
+	ParamValue plain = toPlain (valueNormalized);
+	// A value that rounds to zero shows as "0.00", never "-0.00".
+	if (!(std::fabs (plain) >= 0.00005))
+		plain = 0.0;
+	formatPlain (plain, getPrecision (), string);
+}
+
+bool NQRangeParameter::fromString (const TChar* string, ParamValue& valueNormalized) const
+{
+	return plainTextToNormalized (*this, string, valueNormalized);
+}
+
+//------------------------------------------------------------------------
+NQExpRangeParameter::NQExpRangeParameter (const TChar* title, ParamID tag, const TChar* units,
+                                          ParamValue minPlain, ParamValue maxPlain,
+                                          ParamValue defaultValuePlain, int32 flags)
+    : RangeParameter (title, tag, units, minPlain, maxPlain, defaultValuePlain, 0, flags)
+{
+	// The base constructor converted the default with the linear law: a virtual
+	// call made while the base is being constructed does not reach this class.
+	info.defaultNormalizedValue = valueNormalized = toNormalized (defaultValuePlain);
+}
+
+NQExpRangeParameter::~NQExpRangeParameter () = default;
+
+void NQExpRangeParameter::toString (ParamValue valueNormalized, String128 string) const
+{
+	formatPlain (toPlain (valueNormalized), getPrecision (), string);
+}
+
+bool NQExpRangeParameter::fromString (const TChar* string, ParamValue& valueNormalized) const
+{
+	return plainTextToNormalized (*this, string, valueNormalized);
+}
+
+ParamValue NQExpRangeParameter::toPlain (ParamValue valueNormalized) const
+{
+	return getMin () * std::exp (std::log (getMax () / getMin ()) * valueNormalized);
+}
+
+ParamValue NQExpRangeParameter::toNormalized (ParamValue plainValue) const
+{
+	// Hosts may ask for any plain value; the logarithm has none at or below zero.
+	if (!(plainValue > 0.0))
+		return 0.0;
+	return std::log (plainValue / getMin ()) / std::log (getMax () / getMin ());
+}
+
+} // namespace NQ

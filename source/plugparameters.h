@@ -1,0 +1,48 @@
+//------------------------------------------------------------------------
+// The two range-parameter classes of the continuous controls: a linear one
+// and an exponential one for the time, size and frequency controls, whose
+// useful settings spread over orders of magnitude.
+//------------------------------------------------------------------------
+#pragma once
+
+#include "public.sdk/source/vst/vstparameters.h"
+
+namespace NQ
+{
+
+/** Linear law over [min, max]; values that would print as zero print without a sign. */
+class NQRangeParameter : public Steinberg::Vst::RangeParameter
+{
+public:
+	NQRangeParameter (const Steinberg::Vst::TChar* title, Steinberg::Vst::ParamID tag,
+	                  const Steinberg::Vst::TChar* units, Steinberg::Vst::ParamValue minPlain,
+	                  Steinberg::Vst::ParamValue maxPlain, Steinberg::Vst::ParamValue defaultValuePlain,
+	                  Steinberg::int32 flags);
+	~NQRangeParameter () override;
+
+	void toString (Steinberg::Vst::ParamValue valueNormalized,
+	               Steinberg::Vst::String128 string) const SMTG_OVERRIDE;
+	bool fromString (const Steinberg::Vst::TChar* string,
+	                 Steinberg::Vst::ParamValue& valueNormalized) const SMTG_OVERRIDE;
+};
+
+/** Exponential law: plain = min * exp(ln(max / min) * normalized). */
+class NQExpRangeParameter : public Steinberg::Vst::RangeParameter
+{
+public:
+	NQExpRangeParameter (const Steinberg::Vst::TChar* title, Steinberg::Vst::ParamID tag,
+	                     const Steinberg::Vst::TChar* units, Steinberg::Vst::ParamValue minPlain,
+	                     Steinberg::Vst::ParamValue maxPlain, Steinberg::Vst::ParamValue defaultValuePlain,
+	                     Steinberg::int32 flags);
+	~NQExpRangeParameter () override;
+
+	void toString (Steinberg::Vst::ParamValue valueNormalized,
+	               Steinberg::Vst::String128 string) const SMTG_OVERRIDE;
+	bool fromString (const Steinberg::Vst::TChar* string,
+	                 Steinberg::Vst::ParamValue& valueNormalized) const SMTG_OVERRIDE;
+	Steinberg::Vst::ParamValue toPlain (Steinberg::Vst::ParamValue valueNormalized) const SMTG_OVERRIDE;
+	/** 0 for a plain value at or below zero, or not a number: the law has no value there. */
+	Steinberg::Vst::ParamValue toNormalized (Steinberg::Vst::ParamValue plainValue) const SMTG_OVERRIDE;
+};
+
+} // namespace NQ

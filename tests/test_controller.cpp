@@ -1,0 +1,289 @@
+// The edit controller: set-up, following the processor's state, and the
+// built bundle's controller as a host drives it.
+#include "hostkit/module.h"
+#include "plugcontroller.h"
+#include "plugparamtable.h"
+#include "plugprocessor.h"
+#include "plugstate.h"
+
+#include "base/source/fobject.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "public.sdk/source/common/memorystream.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <limits>
+#include <vector>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+
+constexpr int32 kParamCount = NQ::kNumParams;
+
+using Bytes = std::vector<uint8_t>;
+using Values = std::array<double, NQ::kNumParams>;
+
+Bytes stateBytes (const NQ::PlugState& record)
+{
+	MemoryStream stream;
+	EXPECT_EQ (NQ::writeState (&stream, record), kResultOk);
+	return Bytes (stream.getData (), stream.getData () + stream.getSize ());
+}
+
+IPtr<MemoryStream> streamOf (const Bytes& bytes)
+{
+	auto stream = owned (new MemoryStream);
+	int32 written = 0;
+	stream->write (const_cast<uint8_t*> (bytes.data ()), static_cast<int32> (bytes.size ()), &written);
+	stream->seek (0, IBStream::kIBSeekSet, nullptr);
+	return stream;
+}
+
+/** A record whose every field differs from a new processor's. */
+NQ::PlugState distinctRecord ()
+{
+	NQ::PlugState record;
+	record.bypass = true;
+	for (int i = 0; i < NQ::PlugState::kNumValues; ++i)
+		record.normValue[i] = 0.05 + 0.1 * i;
+	return record;
+}
+
+/** Counts what the controller reports to the host as edits. */
+class EditCounter : public FObject, public IComponentHandler
+{
+public:
+	int edits{0};
+	tresult PLUGIN_API beginEdit (ParamID) SMTG_OVERRIDE { return count (); }
+	tresult PLUGIN_API performEdit (ParamID, ParamValue) SMTG_OVERRIDE { return count (); }
+	tresult PLUGIN_API endEdit (ParamID) SMTG_OVERRIDE { return count (); }
+	tresult PLUGIN_API restartComponent (int32) SMTG_OVERRIDE { return count (); }
+
+	OBJ_METHODS (EditCounter, FObject)
+	REFCOUNT_METHODS (FObject)
+	DEFINE_INTERFACES
+	DEF_INTERFACE (IComponentHandler)
+	END_DEFINE_INTERFACES (FObject)
+
+private:
+	tresult count ()
+	{
+		++edits;
+		return kResultOk;
+	}
+};
+
+class ControllerTest : public testing::Test
+{
+protected:
+	void SetUp () override { ASSERT_EQ (controller->initialize (hostContext), kResultOk); }
+	void TearDown () override
+	{
+		controller->terminate ();
+		controller->release ();
+	}
+
+	Values values ()
+	{
+		Values v{};
+		for (int32 id = 0; id < kParamCount; ++id)
+			v[static_cast<size_t> (id)] = controller->getParamNormalized (id);
+		return v;
+	}
+	void setAll (double normalized)
+	{
+		for (int32 id = 0; id < kParamCount; ++id)
+			controller->setParamNormalized (id, normalized);
+	}
+	tresult restore (const Bytes& bytes) { return controller->setComponentState (streamOf (bytes)); }
+
+	IPtr<FObject> hostContext{owned (new FObject)};
+	NQ::PlugController* controller{new NQ::PlugController};
+};
+
+TEST_F (ControllerTest, FollowsTheProcessorsOwnState)
+{
+	auto* processor = new NQ::PlugProcessor;
+	ASSERT_EQ (processor->initialize (nullptr), kResultOk);
+	MemoryStream saved;
+	ASSERT_EQ (processor->getState (&saved), kResultOk);
+	processor->terminate ();
+	processor->release ();
+	const Bytes bytes (saved.getData (), saved.getData () + saved.getSize ());
+	ASSERT_EQ (bytes.size (), 140u);
+
+	setAll (0.3);
+	ASSERT_EQ (restore (bytes), kResultOk);
+	NQ::PlugState written;
+	ASSERT_EQ (NQ::readState (streamOf (bytes), written), kResultOk);
+	const Values v = values ();
+	EXPECT_EQ (v[NQ::kBypassId], 0.0);
+	for (int32 id = NQ::kLevelId; id < kParamCount; ++id)
+		EXPECT_EQ (v[static_cast<size_t> (id)], written.normValue[id - 1]) << id;
+}
+
+TEST_F (ControllerTest, RestoredFieldsAreReadAsTheProcessorReadsThemAndClamped)
+{
+	struct Case
+	{
+		int32 bypassField;
+		double level, mix;
+		double expectedBypass, expectedMix;
+	} const cases[] = {
+	    {1, 0.75, 0.5, 1.0, 0.5},
+	    {2, 0.75, 0.5, 1.0, 0.5},
+	    {-1, 0.75, 0.5, 0.0, 0.5},
+	    {0, 0.75, 1.5, 0.0, 1.0},
+	    {0, 0.75, -0.25, 0.0, 0.0},
+	    // Not a number shows as the start value, as the processor plays it.
+	    {0, 0.75, std::numeric_limits<double>::quiet_NaN (), 0.0, 0.5},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE (testing::Message () << c.bypassField << " " << c.mix);
+		NQ::PlugState record = NQ::PlugState::startValues ();
+		record.normValue[NQ::kLevelId - 1] = c.level;
+		record.normValue[NQ::kMixId - 1] = c.mix;
+		Bytes bytes = stateBytes (record);
+		std::memcpy (bytes.data () + 8, &c.bypassField, 4); // little-endian host
+		setAll (0.3);
+		ASSERT_EQ (restore (bytes), kResultOk);
+		EXPECT_EQ (controller->getParamNormalized (NQ::kBypassId), c.expectedBypass);
+		EXPECT_EQ (controller->getParamNormalized (NQ::kLevelId), c.level);
+		EXPECT_EQ (controller->getParamNormalized (NQ::kMixId), c.expectedMix);
+		String128 shown{};
+		controller->getParamStringByValue (NQ::kLevelId, controller->getParamNormalized (NQ::kLevelId),
+		                                   shown);
+		EXPECT_EQ (std::u16string (reinterpret_cast<const char16_t*> (shown)), u"0.00");
+	}
+}
+
+TEST_F (ControllerTest, ShortStreamChangesNothing)
+{
+	const Bytes full = stateBytes (distinctRecord ());
+	setAll (0.3);
+	const Values before = values ();
+	for (size_t length : {size_t (0), size_t (8), size_t (12), size_t (139)})
+	{
+		SCOPED_TRACE (length);
+		EXPECT_EQ (restore (Bytes (full.begin (), full.begin () + static_cast<long> (length))), kResultFalse);
+		EXPECT_EQ (values (), before);
+	}
+	EXPECT_EQ (controller->setComponentState (nullptr), kResultFalse);
+	EXPECT_EQ (values (), before);
+}
+
+TEST_F (ControllerTest, LongerStreamIsAcceptedUpToItsStateBytes)
+{
+	const NQ::PlugState record = distinctRecord ();
+	Bytes bytes = stateBytes (record);
+	bytes.push_back (0xFF);
+	ASSERT_EQ (bytes.size (), 141u);
+	setAll (0.3);
+	ASSERT_EQ (restore (bytes), kResultOk);
+	const Values v = values ();
+	EXPECT_EQ (v[NQ::kBypassId], 1.0);
+	for (int32 id = NQ::kLevelId; id < kParamCount; ++id)
+		EXPECT_EQ (v[static_cast<size_t> (id)], record.normValue[id - 1]) << id;
+}
+
+TEST_F (ControllerTest, RestoreReportsNoEditsToTheHost)
+{
+	auto counter = owned (new EditCounter);
+	ASSERT_EQ (controller->setComponentHandler (counter), kResultTrue);
+	ASSERT_EQ (restore (stateBytes (distinctRecord ())), kResultOk);
+	EXPECT_EQ (controller->getParamNormalized (NQ::kBypassId), 1.0);
+	EXPECT_EQ (counter->edits, 0);
+}
+
+TEST_F (ControllerTest, SecondInitializeAddsNothingAndStillSucceeds)
+{
+	EXPECT_EQ (controller->initialize (hostContext), kResultOk);
+	EXPECT_EQ (controller->getParameterCount (), 9);
+
+	// Without a host context the base does not refuse a second initialize.
+	auto* bare = new NQ::PlugController;
+	EXPECT_EQ (bare->initialize (nullptr), kResultOk);
+	EXPECT_EQ (bare->initialize (nullptr), kResultOk);
+	EXPECT_EQ (bare->getParameterCount (), 9);
+	bare->terminate ();
+	EXPECT_EQ (bare->getParameterCount (), 0);
+	EXPECT_EQ (bare->initialize (nullptr), kResultOk);
+	EXPECT_EQ (bare->getParameterCount (), 9);
+	for (int32 i = 0; i < 9; ++i)
+	{
+		ParameterInfo info{};
+		ASSERT_EQ (bare->getParameterInfo (i, info), kResultTrue);
+		EXPECT_EQ (info.id, static_cast<ParamID> (i));
+	}
+	bare->terminate ();
+	bare->release ();
+}
+
+TEST_F (ControllerTest, KeepsNoStateOfItsOwn)
+{
+	MemoryStream stream;
+	EXPECT_EQ (controller->getState (&stream), kNotImplemented);
+	EXPECT_EQ (stream.getSize (), 0);
+	EXPECT_EQ (controller->setState (streamOf (stateBytes (distinctRecord ()))), kNotImplemented);
+	EXPECT_EQ (controller->getParamNormalized (NQ::kBypassId), 0.0);
+}
+
+// The built bundle, driven as a host drives it: the processor restores a project,
+// its state goes to the controller, and the host lists the controller's parameters.
+TEST (ControllerBundleTest, HostSeesTheNineParametersAfterTheProcessorsState)
+{
+	hostkit::Module module;
+	ASSERT_TRUE (module.load (NQ_BUNDLE_PATH)) << module.error ();
+	IPluginFactory* factory = module.factory ();
+
+	IComponent* component = nullptr;
+	ASSERT_EQ (factory->createInstance (NQ::kPlugProcessorUID.toTUID (), IComponent::iid,
+	                                    reinterpret_cast<void**> (&component)),
+	           kResultOk);
+	ASSERT_EQ (component->initialize (nullptr), kResultOk);
+	TUID controllerCid;
+	ASSERT_EQ (component->getControllerClassId (controllerCid), kResultOk);
+	IEditController* controller = nullptr;
+	ASSERT_EQ (
+	    factory->createInstance (controllerCid, IEditController::iid, reinterpret_cast<void**> (&controller)),
+	    kResultOk);
+	ASSERT_EQ (controller->initialize (nullptr), kResultOk);
+
+	const NQ::PlugState project = distinctRecord ();
+	ASSERT_EQ (component->setState (streamOf (stateBytes (project))), kResultOk);
+	MemoryStream saved;
+	ASSERT_EQ (component->getState (&saved), kResultOk);
+	saved.seek (0, IBStream::kIBSeekSet, nullptr);
+	EXPECT_EQ (controller->setComponentState (&saved), kResultOk);
+
+	ASSERT_EQ (controller->getParameterCount (), 9);
+	for (int32 i = 0; i < 9; ++i)
+	{
+		SCOPED_TRACE (i);
+		const NQ::ParamDef& def = NQ::kParamTable[static_cast<size_t> (i)];
+		const bool isBypass = def.law == NQ::ParamLaw::Toggle;
+		ParameterInfo info{};
+		ASSERT_EQ (controller->getParameterInfo (i, info), kResultTrue);
+		EXPECT_EQ (info.id, static_cast<ParamID> (i));
+		EXPECT_EQ (std::u16string (reinterpret_cast<const char16_t*> (info.title)), def.title);
+		EXPECT_EQ (std::u16string (reinterpret_cast<const char16_t*> (info.units)), def.units);
+		EXPECT_EQ (info.flags, isBypass ? 0x10001 : 0x1);
+		EXPECT_EQ (info.stepCount, isBypass ? 1 : 0);
+		EXPECT_NEAR (info.defaultNormalizedValue, def.startNorm, 5e-7);
+		EXPECT_EQ (controller->getParamNormalized (info.id), isBypass ? 1.0 : project.normValue[i - 1]);
+	}
+
+	controller->terminate ();
+	controller->release ();
+	component->terminate ();
+	component->release ();
+}
+
+} // namespace
