@@ -18,16 +18,16 @@ public:
 	/** Writer side; never blocks. */
 	void write (const PlugState& s)
 	{
-		const uint32_t seq = sequence.load (std::memory_order_relaxed);
-		sequence.store (seq + 1, std::memory_order_relaxed); // odd: writing
-		std::atomic_thread_fence (std::memory_order_release);
-		words[0].store (s.bypass ? 1u : 0u, std::memory_order_relaxed);
+		// Odd while writing. A reader that sees any word of this write also sees
+		// this mark (the word stores release it), so it never keeps a torn record.
+		sequence.fetch_add (1, std::memory_order_acq_rel);
+		words[0].store (s.bypass ? 1u : 0u, std::memory_order_release);
 		for (int i = 0; i < PlugState::kNumValues; ++i)
-			words[1 + i].store (toBits (s.normValue[i]), std::memory_order_relaxed);
+			words[1 + i].store (toBits (s.normValue[i]), std::memory_order_release);
 		for (int i = 0; i < PlugState::kNumFlags; ++i)
 			words[1 + PlugState::kNumValues + i].store (s.reservedFlag[i] ? 1u : 0u,
-			                                            std::memory_order_relaxed);
-		sequence.store (seq + 2, std::memory_order_release);
+			                                            std::memory_order_release);
+		sequence.fetch_add (1, std::memory_order_release);
 		serial.fetch_add (1, std::memory_order_release);
 	}
 
@@ -37,13 +37,13 @@ public:
 		const uint32_t before = sequence.load (std::memory_order_acquire);
 		if (before & 1u)
 			return false;
+		// Acquire loads keep the second sequence load after the words.
 		PlugState s;
-		s.bypass = words[0].load (std::memory_order_relaxed) != 0;
+		s.bypass = words[0].load (std::memory_order_acquire) != 0;
 		for (int i = 0; i < PlugState::kNumValues; ++i)
-			s.normValue[i] = fromBits (words[1 + i].load (std::memory_order_relaxed));
+			s.normValue[i] = fromBits (words[1 + i].load (std::memory_order_acquire));
 		for (int i = 0; i < PlugState::kNumFlags; ++i)
-			s.reservedFlag[i] = words[1 + PlugState::kNumValues + i].load (std::memory_order_relaxed) != 0;
-		std::atomic_thread_fence (std::memory_order_acquire);
+			s.reservedFlag[i] = words[1 + PlugState::kNumValues + i].load (std::memory_order_acquire) != 0;
 		if (sequence.load (std::memory_order_relaxed) != before)
 			return false;
 		out = s;
