@@ -1,4 +1,5 @@
 #include "plugprocessor.h"
+#include "engine/denormals.h"
 #include "plugids.h"
 #include "plugparamtable.h"
 
@@ -216,6 +217,7 @@ tresult PLUGIN_API PlugProcessor::process (ProcessData& data)
 
 	AudioBusBuffers& in = data.inputs[0];
 	AudioBusBuffers& out = data.outputs[0];
+	ScopedFlushDenormals flushDenormals;
 	if (data.symbolicSampleSize != kSample32)
 		processSamples<Sample64> (in.channelBuffers64, in.numChannels, out.channelBuffers64, out.numChannels,
 		                          data.numSamples);

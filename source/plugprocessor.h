@@ -65,6 +65,8 @@ protected:
 	//---engine: mapping, smoothing, fade (engine/engine_control.cpp)---------
 	void mapParameters (bool initial);
 	void renderSample (double inL, double inR, double& outL, double& outR);
+	/** Smoothing, coefficient update and fade step of one sample. */
+	void stepControls ();
 
 	//---engine: coefficients (engine/engine_coefficients.cpp)----------------
 	void updateCoefficients (double effectiveDecayMs, double hfDecayRatio, bool force);
@@ -143,6 +145,8 @@ protected:
 	double fadeGain{0.0};
 	int32 holdCounter{0};
 	uint64_t mappingRuns{0};
+	/** The smoothers sit on their fixed points and no fade runs. */
+	bool controlsSettled{false};
 
 	//---coefficients---------------------------------------------------------------
 	double dryGain{0.0};

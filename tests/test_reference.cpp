@@ -12,13 +12,20 @@ using namespace nqtest;
 namespace
 {
 
-class ReferenceMatch : public testing::TestWithParam<double>
+struct Scenario
+{
+	double rate;
+	int changeEveryBlocks; // sparse changes let the glides come fully to rest
+};
+
+class ReferenceMatch : public testing::TestWithParam<Scenario>
 {
 };
 
 TEST_P (ReferenceMatch, EveryKindOfParameterChange)
 {
-	const double rate = GetParam ();
+	const double rate = GetParam ().rate;
+	const int every = GetParam ().changeEveryBlocks;
 	double start[8];
 	for (int i = 0; i < 8; ++i)
 		start[i] = NQ::kParamTable[i + 1].startNorm;
@@ -29,7 +36,7 @@ TEST_P (ReferenceMatch, EveryKindOfParameterChange)
 	std::uniform_real_distribution<double> unit (0.0, 1.0);
 	std::uniform_int_distribution<int> pick (1, 8);
 	const int32 blockSize = 256;
-	const int blocks = static_cast<int> (rate * 6 / blockSize); // six seconds
+	const int blocks = static_cast<int> (rate * (every > 100 ? 20 : 6) / blockSize);
 	hostkit::ParamChanges changes;
 	StereoBlock<double> block (blockSize);
 	int64_t n = 0;
@@ -38,7 +45,7 @@ TEST_P (ReferenceMatch, EveryKindOfParameterChange)
 		changes.clear ();
 		// Changes of every parameter, Predelay and Size (fades) included; some
 		// land mid-fade, some are 0 (the mapping's special case).
-		if (b % 7 == 3)
+		if (b % every == 3)
 		{
 			const int id = pick (rng);
 			double v = unit (rng);
@@ -66,6 +73,8 @@ TEST_P (ReferenceMatch, EveryKindOfParameterChange)
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates, ReferenceMatch, testing::Values (44100.0, 96000.0));
+INSTANTIATE_TEST_SUITE_P (Rates, ReferenceMatch,
+                          testing::Values (Scenario{44100.0, 7}, Scenario{96000.0, 7},
+                                           Scenario{48000.0, 300}));
 
 } // namespace

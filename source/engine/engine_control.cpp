@@ -26,6 +26,7 @@ double engineNorm (double x, int index)
 void PlugProcessor::mapParameters (bool initial)
 {
 	++mappingRuns;
+	controlsSettled = false;
 	double x[kNumEngineParams];
 	for (int i = 0; i < kNumEngineParams; ++i)
 		x[i] = engineNorm (plugState.normValue[i], i);
@@ -72,11 +73,6 @@ void PlugProcessor::mapParameters (bool initial)
 
 void PlugProcessor::renderSample (double inL, double inR, double& outL, double& outR)
 {
-	// One-pole glides of Mix, Diffusion and Level.
-	mixSmoothed = mixTarget * smootherFeed + smootherPole * mixSmoothed;
-	diffusionSmoothed = diffusionTarget * smootherFeed + smootherPole * diffusionSmoothed;
-	levelSmoothed = levelTarget * smootherFeed + smootherPole * levelSmoothed;
-
 	// A non-finite input would poison every ring and filter until the next
 	// activation; it enters as silence instead.
 	if (!std::isfinite (inL))
@@ -86,6 +82,29 @@ void PlugProcessor::renderSample (double inL, double inR, double& outL, double& 
 	// The constant offset keeps the recirculating state out of the subnormal range.
 	const double l = inL + 1e-18;
 	const double r = inR + 1e-18;
+
+	// Once the glides have come to rest and no fade runs, the control step would
+	// recompute exactly the values it already holds; it waits for the next mapping.
+	if (!controlsSettled)
+		stepControls ();
+
+	double yL, yR;
+	processReverbSample (l, r, yL, yR);
+
+	if (++writePos == delayLength)
+		writePos = 0;
+
+	outL = levelSmoothed * yL;
+	outR = levelSmoothed * yR;
+}
+
+void PlugProcessor::stepControls ()
+{
+	// One-pole glides of Mix, Diffusion and Level.
+	const double mixBefore = mixSmoothed, diffusionBefore = diffusionSmoothed, levelBefore = levelSmoothed;
+	mixSmoothed = mixTarget * smootherFeed + smootherPole * mixSmoothed;
+	diffusionSmoothed = diffusionTarget * smootherFeed + smootherPole * diffusionSmoothed;
+	levelSmoothed = levelTarget * smootherFeed + smootherPole * levelSmoothed;
 
 	const double decayMs = effectiveDecayMs (rvbTimeMs);
 	const double hfRatio = 1.0 - hfDamp;
@@ -122,14 +141,10 @@ void PlugProcessor::renderSample (double inL, double inR, double& outL, double& 
 	}
 	fadeGain = fadeLevel;
 
-	double yL, yR;
-	processReverbSample (l, r, yL, yR);
-
-	if (++writePos == delayLength)
-		writePos = 0;
-
-	outL = levelSmoothed * yL;
-	outR = levelSmoothed * yR;
+	// Each smoother has reached the value it maps to itself: until a target
+	// changes, every later step would give the same bits.
+	controlsSettled = mixSmoothed == mixBefore && diffusionSmoothed == diffusionBefore &&
+	                  levelSmoothed == levelBefore && !structuralChangePending && !fadeInActive;
 }
 
 } // namespace NQ

@@ -14,6 +14,7 @@ void PlugProcessor::processLateNetwork (double input, double& left, double& righ
 {
 	const int32 n = writePos;
 	double v[kNumLateLines];
+#pragma GCC unroll 16
 	for (int i = 0; i < kNumLateLines; ++i)
 	{
 		int32 r = n - lateDelay[i];
@@ -22,23 +23,18 @@ void PlugProcessor::processLateNetwork (double input, double& left, double& righ
 		v[i] = lateLine[i][r];
 	}
 
-	// Output taps from the raw line outputs, group A weighted by Diffusion.
-	double aL = 0.0, aR = 0.0, bL = 0.0, bR = 0.0;
-	for (int i = 0; i < 8; ++i)
-	{
-		aL += kLateTapLeft[i] * v[i];
-		aR += kLateTapRight[i] * v[i];
-	}
-	for (int i = 8; i < kNumLateLines; ++i)
-	{
-		bL += kLateTapLeft[i] * v[i];
-		bR += kLateTapRight[i] * v[i];
-	}
+	// Output taps from the raw line outputs (the signs of kLateTapLeft and
+	// kLateTapRight), group A weighted by Diffusion.
+	const double aL = 0.0 + v[0] + v[1] + v[2] + v[3] + v[4] - v[5] + v[6] - v[7];
+	const double aR = 0.0 + v[0] - v[1] + v[2] - v[3] + v[4] + v[5] + v[6] + v[7];
+	const double bL = 0.0 + v[8] - v[9] + v[10] - v[11] + v[12] + v[13] + v[14] + v[15];
+	const double bR = 0.0 + v[8] + v[9] + v[10] + v[11] + v[12] - v[13] + v[14] - v[15];
 	left = lateGroupBGain * bL + diffusionSmoothed * aL;
 	right = lateGroupBGain * bR + diffusionSmoothed * aR;
 
 	// Damping: the decay gain at 0 Hz, falling faster towards Nyquist.
 	double h[kNumLateLines];
+#pragma GCC unroll 16
 	for (int i = 0; i < kNumLateLines; ++i)
 	{
 		const double y = lateDampB[i] * v[i] + lateDampA[i] * lateDampState[i];
@@ -51,10 +47,12 @@ void PlugProcessor::processLateNetwork (double input, double& left, double& righ
 	// Take a quarter of the loss-weighted mean of the mix out of the input
 	// that every line receives.
 	double s = 0.0;
+#pragma GCC unroll 16
 	for (int i = 0; i < kNumLateLines; ++i)
 		s += lateInjectWeight[i] * h[i];
 	const double u = input - 0.25 * s;
 
+#pragma GCC unroll 16
 	for (int i = 0; i < kNumLateLines; ++i)
 		lateLine[i][n] = (h[i] + u) * fadeGain;
 }
