@@ -145,8 +145,11 @@ protected:
 	double fadeGain{0.0};
 	int32 holdCounter{0};
 	uint64_t mappingRuns{0};
-	/** The smoothers sit on their fixed points and no fade runs. */
+	/** The smoothers sit on their fixed points, the coefficients match their
+	    inputs and no fade runs: the control step has nothing to do. */
 	bool controlsSettled{false};
+	bool smoothersSettled{false};
+	bool coefficientsCurrent{false};
 
 	//---coefficients---------------------------------------------------------------
 	double dryGain{0.0};

@@ -26,7 +26,7 @@ double engineNorm (double x, int index)
 void PlugProcessor::mapParameters (bool initial)
 {
 	++mappingRuns;
-	controlsSettled = false;
+	controlsSettled = smoothersSettled = coefficientsCurrent = false;
 	double x[kNumEngineParams];
 	for (int i = 0; i < kNumEngineParams; ++i)
 		x[i] = engineNorm (plugState.normValue[i], i);
@@ -100,15 +100,30 @@ void PlugProcessor::renderSample (double inL, double inR, double& outL, double& 
 
 void PlugProcessor::stepControls ()
 {
-	// One-pole glides of Mix, Diffusion and Level.
-	const double mixBefore = mixSmoothed, diffusionBefore = diffusionSmoothed, levelBefore = levelSmoothed;
-	mixSmoothed = mixTarget * smootherFeed + smootherPole * mixSmoothed;
-	diffusionSmoothed = diffusionTarget * smootherFeed + smootherPole * diffusionSmoothed;
-	levelSmoothed = levelTarget * smootherFeed + smootherPole * levelSmoothed;
+	// One-pole glides of Mix, Diffusion and Level. A smoother that has reached
+	// the value it maps to itself stays there until its target changes.
+	if (!smoothersSettled)
+	{
+		const double mixBefore = mixSmoothed, diffusionBefore = diffusionSmoothed,
+		             levelBefore = levelSmoothed;
+		mixSmoothed = mixTarget * smootherFeed + smootherPole * mixSmoothed;
+		diffusionSmoothed = diffusionTarget * smootherFeed + smootherPole * diffusionSmoothed;
+		levelSmoothed = levelTarget * smootherFeed + smootherPole * levelSmoothed;
+		smoothersSettled =
+		    mixSmoothed == mixBefore && diffusionSmoothed == diffusionBefore && levelSmoothed == levelBefore;
+		if (!smoothersSettled)
+			coefficientsCurrent = false;
+	}
 
+	// With no input of the update changed since its last run, it would give
+	// every coefficient the value it already has.
 	const double decayMs = effectiveDecayMs (rvbTimeMs);
 	const double hfRatio = 1.0 - hfDamp;
-	updateCoefficients (decayMs, hfRatio, false);
+	if (!coefficientsCurrent)
+	{
+		updateCoefficients (decayMs, hfRatio, false);
+		coefficientsCurrent = true;
+	}
 
 	// Structural-change fade: out over 150 ms, hold silent for 250 ms (longer than
 	// the longest late line, so every line has emptied), install the new delays,
@@ -141,10 +156,7 @@ void PlugProcessor::stepControls ()
 	}
 	fadeGain = fadeLevel;
 
-	// Each smoother has reached the value it maps to itself: until a target
-	// changes, every later step would give the same bits.
-	controlsSettled = mixSmoothed == mixBefore && diffusionSmoothed == diffusionBefore &&
-	                  levelSmoothed == levelBefore && !structuralChangePending && !fadeInActive;
+	controlsSettled = smoothersSettled && coefficientsCurrent && !structuralChangePending && !fadeInActive;
 }
 
 } // namespace NQ
