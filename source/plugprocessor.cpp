@@ -1,5 +1,6 @@
 #include "plugprocessor.h"
 #include "engine/denormals.h"
+#include "engine/engine_constants.h"
 #include "plugids.h"
 #include "plugparamtable.h"
 
@@ -22,7 +23,8 @@ PlugProcessor::PlugProcessor ()
 	setControllerClass (kPlugControllerUID);
 	plugState = PlugState::startValues ();
 	publishedBox.write (plugState);
-	tailRvbTimeMs.store (0.0, std::memory_order_relaxed);
+	// The tail a host asks for before the first activation is that of the stored Rvb Time.
+	tailRvbTimeMs.store (rvbTimeMsFor (plugState.normValue[kRvbTimeId - 1]), std::memory_order_relaxed);
 }
 
 PlugProcessor::~PlugProcessor ()

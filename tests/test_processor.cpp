@@ -77,6 +77,9 @@ TEST (Processor, TailIsReverbTimePlusHalfASecondTruncated)
 		ProbeHolder p (c.rate);
 		EXPECT_EQ (p->getTailSamples (), c.tail) << c.rate;
 	}
+	// Before the first activation the stored Rvb Time counts, too.
+	ProbeHolder fresh (44100, false);
+	EXPECT_EQ (fresh->getTailSamples (), 92609u);
 	// The longest reverb time at 192 kHz.
 	ProbeHolder p (192000);
 	p->plugState.normValue[3] = 1.0;

@@ -4,6 +4,8 @@
 //------------------------------------------------------------------------
 #pragma once
 
+#include <cmath>
+
 namespace NQ
 {
 
@@ -13,6 +15,9 @@ inline constexpr double kPi = 3.141592653589793;
 inline constexpr double kMaxPredelayMs = 250.0;
 /** Highest rate the engine sets itself up for (rings of 1,000,000 samples). */
 inline constexpr double kMaxSampleRate = 4000000.0;
+/** Lowest rate: far below this, 2 pi / rate overflows and the filters' poles
+    are not numbers. */
+inline constexpr double kMinSampleRate = 1.0;
 /** The input low-pass cut-off is held below this share of the sample rate. */
 inline constexpr double kLpCutLimitFraction = 0.49;
 
@@ -30,6 +35,12 @@ inline constexpr double kLateBaseDelayMs[16] = {
     with opposite signs (the side). Lines 0-7 are group A, 8-15 group B. */
 inline constexpr double kLateTapLeft[16] = {+1, +1, +1, +1, +1, -1, +1, -1, +1, -1, +1, -1, +1, +1, +1, +1};
 inline constexpr double kLateTapRight[16] = {+1, -1, +1, -1, +1, +1, +1, +1, +1, +1, +1, +1, +1, -1, +1, -1};
+
+/** Rvb Time in ms for a normalized value: 600 to 8000 ms. */
+inline double rvbTimeMsFor (double x)
+{
+	return 600.0 * std::pow (10.0, 1.1249387366083 * x);
+}
 
 /** Decay time the late gains are designed for, from the Rvb Time (ms). */
 inline double effectiveDecayMs (double rvbTimeMs)

@@ -37,7 +37,7 @@ void PlugProcessor::mapParameters (bool initial)
 	// Predelay: 0, then 1 to 250 ms (250^x).
 	predelayMs = x[2] == 0.0 ? 0.0 : std::pow (10.0, 2.3979400086720375 * x[2]);
 	// Rvb Time: 600 to 8000 ms.
-	rvbTimeMs = 600.0 * std::pow (10.0, 1.1249387366083 * x[3]);
+	rvbTimeMs = rvbTimeMsFor (x[3]);
 	// Size: 1000 to 20000 m3 (1000 * 20^x).
 	sizeM3 = 1000.0 * std::pow (10.0, 1.3010299956639813 * x[4]);
 	// Diffusion: 0, then 0.1 to 1.
