@@ -47,6 +47,14 @@ set_target_properties(NQ_VELAROHall PROPERTIES
   LIBRARY_OUTPUT_DIRECTORY "${NQ_BUNDLE_DIR}/Contents/${NQ_BUNDLE_ARCH}"
   RUNTIME_OUTPUT_DIRECTORY "${NQ_BUNDLE_DIR}/Contents/${NQ_BUNDLE_ARCH}"
 )
+if(WIN32)
+  # The library file's version resource; windres reports no header
+  # dependencies, so the one it reads is named here.
+  enable_language(RC)
+  target_sources(NQ_VELAROHall PRIVATE source/version.rc)
+  set_source_files_properties(source/version.rc PROPERTIES
+    OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/source/version.h")
+endif()
 if(NOT WIN32)
   # Only the module's entry points leave the library.
   target_link_options(NQ_VELAROHall PRIVATE

@@ -27,6 +27,8 @@ add_library(vst3sdk STATIC
   ${_sdk}/public.sdk/source/vst/vstinitiids.cpp
   ${_sdk}/public.sdk/source/vst/vstparameters.cpp
   ${_sdk}/public.sdk/source/vst/vstpresetfile.cpp
+  ${_sdk}/public.sdk/source/vst/hosting/hostclasses.cpp
+  ${_sdk}/public.sdk/source/vst/hosting/pluginterfacesupport.cpp
   # Identifiers the copy declares but never defines; they belong with the SDK.
   ${CMAKE_SOURCE_DIR}/sdk/public.sdk/source/main/missingiids.cpp
 )

@@ -6,8 +6,10 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   juce-modules-source-data
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsndfile1-dev libcli11-dev libcairo2-dev
+  libsndfile1-dev libsamplerate0-dev libcli11-dev libcairo2-dev libfontconfig-dev
   clang clang-format libclang-rt-14-dev
+  # The Windows module: cross compiler, wine to run its tests, a PE reader for its checks.
+  g++-mingw-w64-x86-64-posix wine wine64 python3-pefile
 )
 
 missing=()

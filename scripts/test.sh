@@ -9,7 +9,7 @@ bash scripts/setup.sh
 
 echo "== format check"
 git ls-files -- 'source/*.h' 'source/*.cpp' 'sdk/*.h' 'sdk/*.cpp' 'tests/*.h' 'tests/*.cpp' \
-  'tools/*.h' 'tools/*.cpp' 'bench/*.cpp' 'vstgui4/*.h' 'vstgui4/*.cpp' |
+  'tools/*.h' 'tools/*.cpp' 'bench/*.cpp' 'vstgui4/*.h' 'vstgui4/*.cpp' 'fuzz/*.h' 'fuzz/*.cpp' |
   xargs -r clang-format --dry-run -Werror
 
 echo "== release build and tests"
@@ -24,3 +24,10 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== thread sanitizer (concurrency tests)"
 bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNQ_SANITIZE=thread -DNQ_BUILD_TOOLS=OFF
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -L concurrency
+
+echo "== windows module (mingw-w64 cross-build, tested under wine)"
+bash scripts/test-windows.sh build
+
+echo "== fuzzers (libFuzzer, a fixed number of runs each; the corpora also ran above as tests)"
+git ls-files -- 'fuzz/*.h' 'fuzz/*.cpp' | xargs -r clang-format --dry-run -Werror
+bash scripts/fuzz.sh

@@ -43,8 +43,8 @@ void PlugController::addParameters ()
 {
 	// Added in id order, so that the container's index equals the id.
 	const ParamDef& bypass = kParamTable[kBypassId];
-	parameters.addParameter (sdkText (bypass.title), nullptr, 1, bypass.defaultPlain,
-	                         ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass, kBypassId);
+	parameters.addParameter (new NQBypassParameter (sdkText (bypass.title), kBypassId, bypass.defaultPlain,
+	                                                ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass));
 
 	for (size_t i = kLevelId; i < kParamTable.size (); ++i)
 	{

@@ -68,6 +68,24 @@ bool plainTextToNormalized (const RangeParameter& parameter, const TChar* text, 
 } // namespace
 
 //------------------------------------------------------------------------
+NQBypassParameter::NQBypassParameter (const TChar* title, ParamID tag, ParamValue defaultValueNormalized,
+                                      int32 flags)
+    : Parameter (title, tag, nullptr, defaultValueNormalized, 1, flags)
+{
+}
+
+NQBypassParameter::~NQBypassParameter () = default;
+
+bool NQBypassParameter::fromString (const TChar* string, ParamValue& valueNormalized) const
+{
+	ParamValue typed = 0.0;
+	if (!scanPlain (string, typed))
+		return false;
+	valueNormalized = typed < 0.0 ? 0.0 : (typed > 1.0 ? 1.0 : typed);
+	return true;
+}
+
+//------------------------------------------------------------------------
 NQRangeParameter::NQRangeParameter (const TChar* title, ParamID tag, const TChar* units, ParamValue minPlain,
                                     ParamValue maxPlain, ParamValue defaultValuePlain, int32 flags)
     : RangeParameter (title, tag, units, minPlain, maxPlain, defaultValuePlain, 0, flags)

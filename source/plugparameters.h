@@ -1,7 +1,7 @@
 //------------------------------------------------------------------------
 // The two range-parameter classes of the continuous controls: a linear one
 // and an exponential one for the time, size and frequency controls, whose
-// useful settings spread over orders of magnitude.
+// useful settings spread over orders of magnitude; and the Bypass switch.
 //------------------------------------------------------------------------
 #pragma once
 
@@ -43,6 +43,20 @@ public:
 	Steinberg::Vst::ParamValue toPlain (Steinberg::Vst::ParamValue valueNormalized) const SMTG_OVERRIDE;
 	/** 0 for a plain value at or below zero, or not a number: the law has no value there. */
 	Steinberg::Vst::ParamValue toNormalized (Steinberg::Vst::ParamValue plainValue) const SMTG_OVERRIDE;
+};
+
+/** Bypass: the SDK's one-step parameter, except that typed text is read here.
+    The SDK's reading throws on malformed UTF-16 and passes any number on as a
+    normalized value; this one takes a number and clamps it into [0, 1]. */
+class NQBypassParameter : public Steinberg::Vst::Parameter
+{
+public:
+	NQBypassParameter (const Steinberg::Vst::TChar* title, Steinberg::Vst::ParamID tag,
+	                   Steinberg::Vst::ParamValue defaultValueNormalized, Steinberg::int32 flags);
+	~NQBypassParameter () override;
+
+	bool fromString (const Steinberg::Vst::TChar* string,
+	                 Steinberg::Vst::ParamValue& valueNormalized) const SMTG_OVERRIDE;
 };
 
 } // namespace NQ

@@ -7,6 +7,11 @@
 #define NQ_CONTROLLER_NAME "nq VELARO Hall Controller"
 #define NQ_CLASS_VERSION "1.0.0.0"
 #define NQ_VERSION_STR "1.0.0"
+// The same version as the four numbers of the Windows version resource.
+#define NQ_VERSION_MAJOR 1
+#define NQ_VERSION_MINOR 0
+#define NQ_VERSION_PATCH 0
+#define NQ_VERSION_BUILD 0
 #define NQ_SDK_VERSION "VST 3.7.3"
 #define NQ_FORMAT_STR "VST3"
 #if defined(_WIN32)

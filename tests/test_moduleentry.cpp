@@ -39,6 +39,7 @@ TEST (ModuleEntry, CountsInitAndExitCalls)
 	EXPECT_EQ (initRuns, 1);
 	EXPECT_EQ (deinitRuns, 1);
 
+#if !defined(_WIN32)
 	// The Linux names share the counter.
 	int handle = 0;
 	EXPECT_TRUE (ModuleEntry (&handle));
@@ -48,4 +49,5 @@ TEST (ModuleEntry, CountsInitAndExitCalls)
 	EXPECT_TRUE (ExitDll ());
 	EXPECT_EQ (initRuns, 2);
 	EXPECT_EQ (deinitRuns, 2);
+#endif
 }

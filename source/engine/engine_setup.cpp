@@ -28,7 +28,7 @@ Steinberg::int32 ringStride (Steinberg::int32 length)
 bool PlugProcessor::prepareEngine ()
 {
 	// A rate the engine cannot hold in int32 rings (or not a rate at all) is refused.
-	if (!(sampleRate > 0.0) || !(sampleRate <= kMaxSampleRate))
+	if (!(sampleRate >= kMinSampleRate) || !(sampleRate <= kMaxSampleRate))
 		return false;
 
 	samplesPerMs = sampleRate * 0.001;

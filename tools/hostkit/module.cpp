@@ -13,14 +13,31 @@ namespace hostkit
 
 namespace fs = std::filesystem;
 
+namespace
+{
+// Paths travel as UTF-8 on every platform; Windows would otherwise read a
+// narrow path in the ANSI code page and lose a user folder's non-ASCII letters.
+fs::path pathOf (const std::string& utf8)
+{
+	return fs::path (std::u8string (utf8.begin (), utf8.end ()));
+}
+std::string textOf (const fs::path& path)
+{
+	const std::u8string utf8 = path.u8string ();
+	return std::string (utf8.begin (), utf8.end ());
+}
+} // namespace
+
 std::string Module::binaryInBundle (const std::string& bundlePath)
 {
-	const fs::path bundle (bundlePath);
-	const std::string stem = bundle.stem ().string ();
+	const fs::path bundle = pathOf (bundlePath);
+	fs::path file = bundle.stem ();
 #if defined(_WIN32)
-	return (bundle / "Contents" / "x86_64-win" / (stem + ".vst3")).string ();
+	file += ".vst3";
+	return textOf (bundle / "Contents" / "x86_64-win" / file);
 #else
-	return (bundle / "Contents" / "x86_64-linux" / (stem + ".so")).string ();
+	file += ".so";
+	return textOf (bundle / "Contents" / "x86_64-linux" / file);
 #endif
 }
 
@@ -28,14 +45,15 @@ bool Module::load (const std::string& path)
 {
 	unload ();
 	std::error_code ec;
-	binary = fs::is_directory (path, ec) ? binaryInBundle (path) : path;
-	if (!fs::exists (binary, ec))
+	binary = fs::is_directory (pathOf (path), ec) ? binaryInBundle (path) : path;
+	if (!fs::exists (pathOf (binary), ec))
 	{
 		lastError = "no plug-in binary at " + binary;
 		return false;
 	}
 #if defined(_WIN32)
-	const std::wstring wide = fs::path (binary).wstring ();
+	// A full path, so that the library search order cannot substitute another file.
+	const std::wstring wide = fs::absolute (pathOf (binary), ec).make_preferred ().wstring ();
 	handle = LoadLibraryW (wide.c_str ());
 	if (!handle)
 	{

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The Windows module: cross-built with mingw-w64 into build-win and tested under
+# wine. Checks its exports, imports and version resource, runs the test programs,
+# and compares a render with the Linux module's render of the same scenario.
+#   scripts/test-windows.sh [LINUX_BUILD_DIR]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+bash scripts/setup.sh
+start=$SECONDS
+# Debian's interpreter, which has Debian's pefile.
+python=/usr/bin/python3
+
+echo "== windows: cross-build"
+bash scripts/build.sh build-win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake"
+module=build-win/VST3/NQ_VELAROHall.vst3/Contents/x86_64-win/NQ_VELAROHall.vst3
+
+# The Linux side of the render comparison: the Linux build tree named on the
+# command line (test.sh passes its own), else build-winref with only what it needs.
+linux=${1:-build-winref}
+if [[ ! -f $linux/CMakeCache.txt ]]; then
+  cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNQ_BUILD_TOOLS=OFF >/dev/null
+fi
+cmake --build "$linux" -j "$(nproc)" --target nq_render_scenario
+built=$SECONDS
+
+# A prefix of our own in the build folder, set up once; no Mono or Gecko prompts.
+export WINEPREFIX=$root/build-win/wineprefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+trap 'wineserver -k 2>/dev/null || true' EXIT
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+  wine wineboot --init >/dev/null 2>&1
+fi
+
+echo "== windows: exports, imports and version resource"
+x86_64-w64-mingw32-objdump -p "$module" |
+  sed -n -e 's/^\tDLL Name: /  imports /p' -e '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^\t\[ *[0-9]*\] /  exports /p'
+"$python" scripts/check-windows-module.py "$module" source/version.h "$WINEPREFIX/drive_c/windows/system32"
+
+echo "== windows: render compared with the Linux module's"
+"$linux/tests/nq_render_scenario" "$linux/VST3/NQ_VELAROHall.vst3" \
+  build-win/render-linux.f64 build-win/render-linux.state
+wine build-win/tests/nq_render_scenario.exe build-win/VST3/NQ_VELAROHall.vst3 \
+  build-win/render-windows.f64 build-win/render-windows.state
+"$python" scripts/compare-render.py build-win/render-linux.f64 build-win/render-linux.state \
+  build-win/render-windows.f64 build-win/render-windows.state 1e-9
+
+echo "windows: cross and reference builds $((built - start)) s; wine set-up, checks and render $((SECONDS - built)) s"
+echo "== windows: test programs under wine"
+ctest --test-dir build-win --output-on-failure -j "$(nproc)"

@@ -1,0 +1,71 @@
+#include "preset.h"
+#include "errors.h"
+
+#include "public.sdk/source/common/memorystream.h"
+#include "public.sdk/source/vst/vstpresetfile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace velaro
+{
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+void loadPreset (hostkit::Host& host, const std::string& path)
+{
+	std::error_code ec;
+	if (!std::filesystem::is_regular_file (path, ec))
+		throw ToolError (kExitPreset, "no such preset file: " + path);
+	std::ifstream file (path, std::ios::binary);
+	std::vector<char> bytes ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char> ());
+	if (!file.good () && !file.eof ())
+		throw ToolError (kExitPreset, "cannot read " + path);
+
+	IPtr<MemoryStream> stream = owned (new MemoryStream (bytes.data (), static_cast<TSize> (bytes.size ())));
+	PresetFile preset (stream);
+	if (!preset.readChunkList ())
+		throw ToolError (kExitPreset, path + " is not a VST 3 preset");
+	if (preset.getClassID () != host.classId ())
+	{
+		char cid[33]{};
+		preset.getClassID ().toString (cid);
+		throw ToolError (kExitPreset, path + " is a preset for another plug-in (class " + cid + ")");
+	}
+	if (!preset.contains (kComponentState))
+		throw ToolError (kExitPreset, path + " holds no processor state");
+	if (!preset.restoreComponentState (host.component ()))
+		throw ToolError (kExitPreset, "the plug-in refused the state in " + path);
+	if (!preset.restoreComponentState (host.controller ()))
+		throw ToolError (kExitPreset, "the plug-in's controller refused the state in " + path);
+	// A controller that keeps no state of its own answers kNotImplemented; the
+	// processor's state above is what counts.
+	if (preset.contains (kControllerState))
+		preset.restoreControllerState (host.controller ());
+}
+
+std::vector<char> makePreset (hostkit::Host& host)
+{
+	std::vector<char> state;
+	if (!host.getState (state))
+		throw ToolError (kExitFailure, "the plug-in did not give its state");
+	IPtr<MemoryStream> componentStream =
+	    owned (new MemoryStream (state.data (), static_cast<TSize> (state.size ())));
+
+	// Only a controller that keeps a state of its own gets a chunk.
+	IPtr<MemoryStream> controllerStream = owned (new MemoryStream);
+	const bool controllerState =
+	    host.controller ()->getState (controllerStream) == kResultOk && controllerStream->getSize () > 0;
+	controllerStream->seek (0, IBStream::kIBSeekSet, nullptr);
+
+	IPtr<MemoryStream> out = owned (new MemoryStream);
+	if (!PresetFile::savePreset (out, host.classId (), componentStream,
+	                             controllerState ? controllerStream.get () : nullptr))
+		throw ToolError (kExitFailure, "cannot build the preset");
+	return {out->getData (), out->getData () + out->getSize ()};
+}
+
+} // namespace velaro
