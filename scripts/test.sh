@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Set-up, then the whole test suite: format check, the Release suite, the suite
-# under AddressSanitizer + UndefinedBehaviorSanitizer, and the concurrency
-# tests under ThreadSanitizer.
+# under AddressSanitizer + UndefinedBehaviorSanitizer, the concurrency tests
+# under ThreadSanitizer, the Windows module under wine, and the fuzzers.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -13,21 +13,20 @@ git ls-files -- 'source/*.h' 'source/*.cpp' 'sdk/*.h' 'sdk/*.cpp' 'tests/*.h' 't
   xargs -r clang-format --dry-run -Werror
 
 echo "== release build and tests"
-bash scripts/build.sh build
+bash scripts/build.sh build -DNQ_BUILD_TESTS=ON -DNQ_BUILD_TOOLS=ON
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 
 echo "== address + undefined-behaviour sanitizers"
-bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNQ_SANITIZE=address,undefined
+bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNQ_SANITIZE=address,undefined -DNQ_BUILD_TESTS=ON -DNQ_BUILD_TOOLS=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 
 echo "== thread sanitizer (concurrency tests)"
-bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNQ_SANITIZE=thread -DNQ_BUILD_TOOLS=OFF
+bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNQ_SANITIZE=thread -DNQ_BUILD_TESTS=ON -DNQ_BUILD_TOOLS=OFF
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -L concurrency
 
 echo "== windows module (mingw-w64 cross-build, tested under wine)"
 bash scripts/test-windows.sh build
 
 echo "== fuzzers (libFuzzer, a fixed number of runs each; the corpora also ran above as tests)"
-git ls-files -- 'fuzz/*.h' 'fuzz/*.cpp' | xargs -r clang-format --dry-run -Werror
 bash scripts/fuzz.sh
