@@ -4,6 +4,7 @@
 #pragma once
 
 #include "hostkit/paramchanges.h"
+#include "hostkit/stereoblock.h"
 #include "plugprocessor.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -116,46 +117,7 @@ struct ProbeHolder
 };
 
 /** Runs one block through process() with separate stereo buffers. */
-template <typename Sample> struct StereoBlock
-{
-	std::vector<Sample> inL, inR, outL, outR;
-	Sample* in[2];
-	Sample* out[2];
-	AudioBusBuffers inBus{}, outBus{};
-	ProcessData data{};
-
-	explicit StereoBlock (int32 frames) : inL (frames), inR (frames), outL (frames), outR (frames)
-	{
-		in[0] = inL.data ();
-		in[1] = inR.data ();
-		out[0] = outL.data ();
-		out[1] = outR.data ();
-		inBus.numChannels = 2;
-		outBus.numChannels = 2;
-		if constexpr (sizeof (Sample) == 8)
-		{
-			inBus.channelBuffers64 = in;
-			outBus.channelBuffers64 = out;
-			data.symbolicSampleSize = kSample64;
-		}
-		else
-		{
-			inBus.channelBuffers32 = in;
-			outBus.channelBuffers32 = out;
-			data.symbolicSampleSize = kSample32;
-		}
-		data.numInputs = 1;
-		data.numOutputs = 1;
-		data.inputs = &inBus;
-		data.outputs = &outBus;
-		data.numSamples = frames;
-	}
-	tresult run (IAudioProcessor* proc, IParameterChanges* changes = nullptr)
-	{
-		data.inputParameterChanges = changes;
-		return proc->process (data);
-	}
-};
+using hostkit::StereoBlock;
 
 inline std::vector<uint8_t> saveState (IComponent* c)
 {

@@ -8,6 +8,7 @@
 // right interleaved; STATE_FILE the processor's saved state.
 #include "hostkit/module.h"
 #include "hostkit/paramchanges.h"
+#include "hostkit/stereoblock.h"
 #include "plugids.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -94,22 +95,9 @@ int main (int argc, char** argv)
 		return fail ("the processor refused the set-up");
 	processor->setProcessing (true);
 
-	std::vector<double> inL (kBlockFrames), inR (kBlockFrames), outL (kBlockFrames), outR (kBlockFrames);
-	double* in[] = {inL.data (), inR.data ()};
-	double* out[] = {outL.data (), outR.data ()};
-	AudioBusBuffers inBus{}, outBus{};
-	inBus.numChannels = outBus.numChannels = 2;
-	inBus.channelBuffers64 = in;
-	outBus.channelBuffers64 = out;
+	hostkit::StereoBlock<double> block (kBlockFrames);
+	block.data.processMode = kOffline;
 	hostkit::ParamChanges changes;
-	ProcessData data{};
-	data.processMode = kOffline;
-	data.symbolicSampleSize = kSample64;
-	data.numSamples = kBlockFrames;
-	data.numInputs = data.numOutputs = 1;
-	data.inputs = &inBus;
-	data.outputs = &outBus;
-	data.inputParameterChanges = &changes;
 
 	Noise noise{0x9E3779B97F4A7C15ull};
 	std::vector<double> rendered;
@@ -122,15 +110,15 @@ int main (int argc, char** argv)
 				changes.add (c.id, c.value);
 		for (int32 k = 0; k < kBlockFrames; ++k)
 		{
-			inL[k] = b < kNoiseBlocks ? noise.next () : 0.0;
-			inR[k] = b < kNoiseBlocks ? noise.next () : 0.0;
+			block.inL[static_cast<size_t> (k)] = b < kNoiseBlocks ? noise.next () : 0.0;
+			block.inR[static_cast<size_t> (k)] = b < kNoiseBlocks ? noise.next () : 0.0;
 		}
-		if (processor->process (data) != kResultOk)
+		if (block.run (processor, &changes) != kResultOk)
 			return fail ("process failed");
 		for (int32 k = 0; k < kBlockFrames; ++k)
 		{
-			rendered.push_back (outL[k]);
-			rendered.push_back (outR[k]);
+			rendered.push_back (block.outL[static_cast<size_t> (k)]);
+			rendered.push_back (block.outR[static_cast<size_t> (k)]);
 		}
 	}
 	processor->setProcessing (false);
