@@ -147,6 +147,7 @@ void restoreProcessor (NQ::PlugProcessor& processor, bool running, const uint8_t
 	const Bytes expected = whole ? canonicalImage (data) : before;
 	check (stateOf (&processor) == expected,
 	       whole ? "an accepted stream is written back bit for bit" : "a refused stream changes nothing");
+	// The tail turns the restored Rvb Time into a sample count: no value may make that undefined.
 	processor.getTailSamples ();
 	if (running)
 	{

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -166,6 +167,11 @@ struct NonFiniteCase
 	double bad;
 	int32 sampleSize;
 };
+
+void PrintTo (const NonFiniteCase& c, std::ostream* os)
+{
+	*os << c.bad << (c.sampleSize == kSample64 ? " in 64-bit samples" : " in 32-bit samples");
+}
 
 class NonFiniteInput : public testing::TestWithParam<NonFiniteCase>
 {
