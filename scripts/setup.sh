@@ -7,6 +7,13 @@ packages=(
   juce-modules-source-data
   libgtest-dev libgmock-dev libbenchmark-dev
   libsndfile1-dev libsamplerate0-dev libcli11-dev libcairo2-dev libfontconfig-dev
+  # The editor: cairo and pango drawing, xcb windows, the UI description's JSON
+  # parser (header-only, also used by the Windows build), the editor's typeface.
+  libpango1.0-dev libxcb1-dev nlohmann-json3-dev fonts-roboto-unhinted
+  # A virtual X server and synthetic input for the tests of real windows.
+  xvfb xauth libxcb-xtest0-dev xdotool
+  # Release archives.
+  zip
   clang clang-format libclang-rt-14-dev
   # The Windows module: cross compiler, wine to run its tests, a PE reader for its checks.
   g++-mingw-w64-x86-64-posix wine wine64 python3-pefile
