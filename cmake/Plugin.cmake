@@ -2,11 +2,7 @@
 
 set(NQ_WARNINGS -Wall -Wextra -Werror)
 
-add_library(nqvstgui STATIC
-  vstgui4/vstgui/lib/vstguiinit.cpp
-)
-target_include_directories(nqvstgui PUBLIC vstgui4)
-target_compile_options(nqvstgui PRIVATE ${NQ_WARNINGS})
+add_subdirectory(vstgui4)
 
 # Everything of the plug-in except its entry points, so tests can link it.
 add_library(nqplug STATIC

@@ -1,0 +1,69 @@
+//------------------------------------------------------------------------
+// The window a frame lives in: the back end turns system events into these
+// callbacks and draws through a CDrawContext.
+//------------------------------------------------------------------------
+#pragma once
+
+#include "../cbuttonstate.h"
+#include "../crect.h"
+#include "../vstkeycode.h"
+
+namespace VSTGUI
+{
+
+class CDrawContext;
+
+enum class PlatformType
+{
+	kHWND,
+	kX11EmbedWindowID,
+	kDefaultNative
+};
+
+/** What the frame's window calls. */
+class IPlatformFrameCallback
+{
+public:
+	virtual ~IPlatformFrameCallback () = default;
+	/** Draw updateRect (frame units) into context. */
+	virtual void platformDrawRect (CDrawContext* context, const CRect& updateRect) = 0;
+	/** Mouse positions in frame units. */
+	virtual CMouseEventResult platformOnMouseDown (CPoint& where, const CButtonState& buttons) = 0;
+	virtual CMouseEventResult platformOnMouseMoved (CPoint& where, const CButtonState& buttons) = 0;
+	virtual CMouseEventResult platformOnMouseUp (CPoint& where, const CButtonState& buttons) = 0;
+	virtual CMouseEventResult platformOnMouseCancel () = 0;
+	virtual bool platformOnMouseWheel (const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
+	                                   const CButtonState& buttons) = 0;
+	virtual bool platformOnKeyDown (VstKeyCode& keyCode) = 0;
+	virtual bool platformOnKeyUp (VstKeyCode& keyCode) = 0;
+	virtual void platformOnActivate (bool state) = 0;
+	/** The window's pixels per unit changed. */
+	virtual void platformScaleFactorChanged (double newScaleFactor) = 0;
+};
+
+/** Platform-specific set-up handed to the frame's window (the host's run loop on Linux). */
+class IPlatformFrameConfig
+{
+public:
+	virtual ~IPlatformFrameConfig () = default;
+};
+
+class IPlatformFrame : public CBaseObject
+{
+public:
+	/** Schedules a redraw of rect (frame units). */
+	virtual bool invalidRect (const CRect& rect) = 0;
+	/** Size in frame units. */
+	virtual bool setSize (const CRect& newSize) = 0;
+	virtual bool getSize (CRect& size) const = 0;
+	virtual bool getCurrentMousePosition (CPoint& mousePosition) const = 0;
+	virtual bool getCurrentMouseButtons (CButtonState& buttons) const = 0;
+	/** Pixels per frame unit. */
+	virtual bool setScaleFactor (double scaleFactor) = 0;
+	/** Releases every system resource; no callback arrives afterwards. */
+	virtual void onFrameClosed () = 0;
+	/** The native window handle (HWND, X11 window id). */
+	virtual void* getPlatformRepresentation () const = 0;
+};
+
+} // namespace VSTGUI
