@@ -211,6 +211,8 @@ void VST3Editor::bindControls (CView* root)
 			parameter->addDependent (this);
 		}
 		binding.controls.push_back (control);
+		control->setDefaultValue (static_cast<float> (control->getMin () + parameter->getInfo ().defaultNormalizedValue *
+		                                                                     control->getRange ()));
 
 		if (auto* display = dynamic_cast<CParamDisplay*> (control))
 		{
