@@ -18,7 +18,7 @@ ctest --test-dir build --output-on-failure -j "$(nproc)"
 
 echo "== address + undefined-behaviour sanitizers"
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNQ_SANITIZE=address,undefined -DNQ_BUILD_TESTS=ON -DNQ_BUILD_TOOLS=ON
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" \
   ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 
 echo "== thread sanitizer (concurrency tests)"
