@@ -418,6 +418,22 @@ tresult PLUGIN_API VST3Editor::setContentScaleFactor (ScaleFactor factor)
 	return kResultTrue;
 }
 
+tresult PLUGIN_API VST3Editor::findParameter (int32 xPos, int32 yPos, ParamID& resultTag)
+{
+	if (!frame)
+		return kResultFalse;
+	const CPoint where (xPos / contentScale, yPos / contentScale);
+	if (delegate && delegate->findParameter (where, resultTag, this))
+		return kResultTrue;
+	for (CView* view = frame->getViewAt (where, true); view && view != frame; view = view->getParentView ())
+		if (Parameter* parameter = parameterFor (dynamic_cast<CControl*> (view)))
+		{
+			resultTag = parameter->getInfo ().id;
+			return kResultTrue;
+		}
+	return kResultFalse;
+}
+
 tresult PLUGIN_API VST3Editor::onWheel (float)
 {
 	return kResultFalse;
