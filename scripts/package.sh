@@ -18,7 +18,7 @@ product=$(sed -n 's/^#define NQ_PLUGIN_NAME "\(.*\)"$/\1/p' source/version.h)
 bundle=NQ_VELAROHall.vst3
 base=nq-velaro-hall-$version
 # Fixed times, owners and order, so the same build gives the same archives.
-epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 0)}
+epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
 
 # A tree made for another purpose (sanitizers, debugging) is no release.
 check_release_tree() {

@@ -443,7 +443,7 @@ const ErrorCase kErrorCases[] = {
     {"unknown preset name",
      {"in.wav", "out.wav", "--preset", "Concert Hal"},
      5,
-     "no preset file or factory preset named \"Concert Hal\"; the factory presets are:\n  Bright Hall\n"},
+     "no preset file or factory preset named \"Concert Hal\"; the factory presets are:\n"},
     {"unknown extension", {"in.wav", "out.mp9"}, 2, "cannot tell the output format"},
     {"encoding the container cannot hold", {"in.wav", "out.flac", "--encoding", "double"}, 2, "cannot hold"},
     {"unknown option", {"in.wav", "out.wav", "--reverb"}, 2, "--reverb"},
@@ -736,8 +736,15 @@ TEST_F (VelaroTool, ListsTheFactoryPresetsAndLoadsThemByName)
 		EXPECT_NE (list.out.find (file), std::string::npos) << list.out;
 	}
 
-	// By name, in any case: the render starts from the factory file's state.
+	// A name that matches none lists them all.
 	noiseFile ("in.wav", 44100, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0.1);
+	const RunResult unknown = run ({"in.wav", "out.wav", "--preset", "Hall"});
+	EXPECT_EQ (unknown.exitCode, 5);
+	for (const auto& row : presetTable ())
+		EXPECT_NE (unknown.err.find ("\n  " + valueOf (row, "Name") + "\n"), std::string::npos)
+		    << unknown.err;
+
+	// By name, in any case: the render starts from the factory file's state.
 	const RunResult r =
 	    run ({"in.wav", "out.wav", "--preset", "cONCERT hALL", "--save-preset", "used.vstpreset"});
 	ASSERT_EQ (r.exitCode, 0) << r.err;
