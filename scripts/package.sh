@@ -3,8 +3,9 @@
 # factory presets, an install text, the licence and checksums, in dist/.
 #   scripts/package.sh [LINUX_BUILD_DIR [WINDOWS_BUILD_DIR]]   (default: build build-win)
 # Existing Release build trees are reused as they are (CI's own); missing ones
-# are configured without the tests. The Windows module's moduleinfo.json is
-# made by loading that module under wine.
+# are configured with the project's defaults, as the test scripts would make
+# them, and only what the archives need is built. The Windows module's
+# moduleinfo.json is made by loading that module under wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -32,14 +33,14 @@ check_release_tree() {
 
 echo "== package: Linux bundle and factory presets ($linux)"
 if [[ ! -f $linux/CMakeCache.txt ]]; then
-  cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNQ_BUILD_TESTS=OFF -DNQ_BUILD_TOOLS=ON >/dev/null
+  cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 check_release_tree "$linux"
 cmake --build "$linux" -j "$(nproc)" --target NQ_VELAROHall factory_presets
 
 echo "== package: Windows module ($windows)"
 if [[ ! -f $windows/CMakeCache.txt ]]; then
-  cmake -S . -B "$windows" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNQ_BUILD_TESTS=OFF \
+  cmake -S . -B "$windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" >/dev/null
 fi
 check_release_tree "$windows"
