@@ -77,6 +77,8 @@ if(NOT CMAKE_CROSSCOMPILING)
     COMMAND moduleinfo "${NQ_BUNDLE_DIR}" "${NQ_BUNDLE_DIR}/Contents/Resources/moduleinfo.json"
     VERBATIM)
   add_dependencies(NQ_VELAROHall moduleinfo)
+  # A changed generator relinks the module, so the file is made again.
+  set_property(TARGET NQ_VELAROHall APPEND PROPERTY LINK_DEPENDS "$<TARGET_FILE:moduleinfo>")
 endif()
 
 set(NQ_VST3_INSTALL_DIR "$ENV{HOME}/.vst3" CACHE PATH "Where the install target puts the bundle")

@@ -10,6 +10,7 @@
 #include "pluginterfaces/base/ipluginbase.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -157,13 +158,12 @@ void findSnapshots (const fs::path& bundle, std::vector<ClassEntry>& classes)
 			scale = std::strtod (rest.substr (10, rest.size () - 11).c_str (), nullptr);
 		if (!(scale > 0.0))
 			continue;
+		std::string upper = id;
+		for (char& ch : upper)
+			ch = static_cast<char> (std::toupper (static_cast<unsigned char> (ch)));
 		for (ClassEntry& c : classes)
-		{
-			std::string upper = id;
-			std::transform (upper.begin (), upper.end (), upper.begin (), ::toupper);
 			if (c.cid == upper)
 				c.snapshots.push_back ({scale, "Contents/Resources/Snapshots/" + file});
-		}
 	}
 	for (ClassEntry& c : classes)
 		std::sort (c.snapshots.begin (), c.snapshots.end (),
