@@ -69,17 +69,5 @@ add_custom_command(TARGET NQ_VELAROHall POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${NQ_RESOURCES} "${NQ_BUNDLE_DIR}/Contents/Resources/"
   VERBATIM)
 
-# The module information hosts read to list the plug-in without loading it,
-# made from the built module itself. A cross-built module cannot be loaded
-# here; scripts/package.sh makes its file under wine.
-if(NOT CMAKE_CROSSCOMPILING)
-  add_custom_command(TARGET NQ_VELAROHall POST_BUILD
-    COMMAND moduleinfo "${NQ_BUNDLE_DIR}" "${NQ_BUNDLE_DIR}/Contents/Resources/moduleinfo.json"
-    VERBATIM)
-  add_dependencies(NQ_VELAROHall moduleinfo)
-  # A changed generator relinks the module, so the file is made again.
-  set_property(TARGET NQ_VELAROHall APPEND PROPERTY LINK_DEPENDS "$<TARGET_FILE:moduleinfo>")
-endif()
-
 set(NQ_VST3_INSTALL_DIR "$ENV{HOME}/.vst3" CACHE PATH "Where the install target puts the bundle")
 install(DIRECTORY "${NQ_BUNDLE_DIR}" DESTINATION "${NQ_VST3_INSTALL_DIR}" USE_SOURCE_PERMISSIONS)

@@ -197,8 +197,16 @@ TEST (ModuleInfo, MatchesWhatTheFactoryReports)
 		EXPECT_EQ (c.value ("Sub Categories", std::vector<std::string>{}), subCategories);
 		EXPECT_EQ (c.at ("Class Flags"), ci.classFlags);
 		EXPECT_EQ (c.at ("Cardinality"), ci.cardinality);
+		// The snapshot images the bundle holds for the class, no more, no fewer.
+		std::set<std::string> listed, held;
 		for (const json& s : c.at ("Snapshots"))
-			EXPECT_TRUE (fs::is_regular_file (fs::path (NQ_BUNDLE_PATH) / s.at ("Path").get<std::string> ()));
+			listed.insert (s.at ("Path").get<std::string> ());
+		std::error_code ec;
+		const fs::path shots = fs::path (NQ_BUNDLE_PATH) / "Contents" / "Resources" / "Snapshots";
+		for (fs::directory_iterator it (shots, ec), end; !ec && it != end; it.increment (ec))
+			if (it->path ().filename ().string ().rfind (cidText (ci.cid) + "_snapshot", 0) == 0)
+				held.insert ("Contents/Resources/Snapshots/" + it->path ().filename ().string ());
+		EXPECT_EQ (listed, held);
 		if (std::strcmp (ci.category, kVstAudioEffectClass) == 0)
 		{
 			EXPECT_EQ (info.at ("Version"), ci.version);
