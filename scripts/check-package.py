@@ -3,8 +3,9 @@
  - dist/SHA256SUMS holds the right checksum of each archive;
  - each archive unpacks to one folder holding exactly what its INSTALL.txt
    lists, and its own SHA256SUMS checks every other file;
- - the presets are the build's factory presets, and each bundle's
-   moduleinfo.json says what the build's (made from the Linux module) says;
+ - the presets are the build's factory presets, each bundle's
+   moduleinfo.json says what the build's (made from the Linux module) says,
+   and both bundles hold the same resources;
  - the Linux bundle from the archive loads and renders through velaro exactly
    as the build's bundle does, with a preset from the archive.
 
@@ -176,7 +177,14 @@ def main():
                 fail(f"{name.name} does not unpack to the one folder {stem}")
         linux_bundle, linux_presets = check_archive(tmp / "linux" / f"{base}-linux-x86_64", build,
                                                     "x86_64-linux")
-        check_archive(tmp / "windows" / f"{base}-windows-x64", build, "x86_64-win")
+        windows_bundle, _ = check_archive(tmp / "windows" / f"{base}-windows-x64", build, "x86_64-win")
+
+        # Both modules come with the same resources (UI description, images,
+        # module information).
+        linux_res, windows_res = (b / "Contents" / "Resources" for b in (linux_bundle, windows_bundle))
+        if {f: (linux_res / f).read_bytes() for f in files_under(linux_res)} != \
+                {f: (windows_res / f).read_bytes() for f in files_under(windows_res)}:
+            fail("the Linux and the Windows bundle hold different resources")
 
         # The unpacked Linux bundle works as it is.
         write_noise(tmp / "in.wav")

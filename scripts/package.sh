@@ -118,6 +118,12 @@ win=$stage/$base-windows-x64
 mkdir -p "$win/VST3" "$win/VST3 Presets/$vendor/$product"
 cp -R "$windows/VST3/$bundle" "$win/VST3/"
 cp "$linux/presets/"*.vstpreset "$win/VST3 Presets/$vendor/$product/"
+# The snapshot images are rendered by the Linux build only; the pictures are
+# the same for both modules.
+shots=$linux/VST3/$bundle/Contents/Resources/Snapshots
+if [[ -d $shots && ! -d $win/VST3/$bundle/Contents/Resources/Snapshots ]]; then
+  cp -R "$shots" "$win/VST3/$bundle/Contents/Resources/"
+fi
 
 # moduleinfo.json of the Windows module, made by loading it as Windows does.
 export WINEPREFIX=$root/$windows/wineprefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
