@@ -14,7 +14,7 @@ git ls-files -- 'source/*.h' 'source/*.cpp' 'sdk/*.h' 'sdk/*.cpp' 'tests/*.h' 't
 
 echo "== release build and tests"
 bash scripts/build.sh build -DNQ_BUILD_TESTS=ON -DNQ_BUILD_TOOLS=ON
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+ctest --test-dir build --output-on-failure -j "$(nproc)" -LE package
 
 echo "== address + undefined-behaviour sanitizers"
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNQ_SANITIZE=address,undefined -DNQ_BUILD_TESTS=ON -DNQ_BUILD_TOOLS=ON
@@ -27,6 +27,10 @@ TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -L 
 
 echo "== windows module (mingw-w64 cross-build, tested under wine)"
 bash scripts/test-windows.sh build
+
+echo "== release archives (from the build and build-win trees above)"
+bash scripts/package.sh build build-win
+ctest --test-dir build --output-on-failure -L package
 
 echo "== fuzzers (libFuzzer, a fixed number of runs each; the corpora also ran above as tests)"
 bash scripts/fuzz.sh
