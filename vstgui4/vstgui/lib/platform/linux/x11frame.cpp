@@ -269,13 +269,20 @@ void Frame::close ()
 
 bool Frame::makeBuffers ()
 {
-	releaseBuffers ();
 	const int w = std::max (1, pixelWidth ());
 	const int h = std::max (1, pixelHeight ());
-	windowSurface = cairo_xcb_surface_create (connection, window, visual, w, h);
+	// One surface for the window's life, resized with it: cairo keeps
+	// server-side state per window that a second surface would not see.
+	if (windowSurface)
+		cairo_xcb_surface_set_size (windowSurface, w, h);
+	else
+		windowSurface = cairo_xcb_surface_create (connection, window, visual, w, h);
 	backBuffer = CairoDrawContext::createImage (sizeUnits.getSize (), scale);
-	dirty = cairo_region_create ();
-	exposed = cairo_region_create ();
+	if (!dirty)
+		dirty = cairo_region_create ();
+	if (!exposed)
+		exposed = cairo_region_create ();
+	cairo_region_subtract (exposed, exposed);
 	addPixelRect (dirty, 0, 0, w, h);
 	return cairo_surface_status (windowSurface) == CAIRO_STATUS_SUCCESS && backBuffer;
 }
@@ -285,7 +292,13 @@ void Frame::releaseBuffers ()
 	backBuffer = nullptr;
 	if (windowSurface)
 	{
+		// The device holds the connection: finish it before we disconnect, or
+		// cairo would look up a later connection at the same address in its
+		// stale cache.
+		cairo_device_t* device = cairo_surface_get_device (windowSurface);
 		cairo_surface_finish (windowSurface);
+		if (device)
+			cairo_device_finish (device);
 		cairo_surface_destroy (windowSurface);
 		windowSurface = nullptr;
 	}
