@@ -166,7 +166,7 @@ protected:
 		loop = Steinberg::owned (new RunLoop (policy));
 		hostFrame = Steinberg::owned (new HostPlugFrame (loop));
 		X11::FrameConfig config;
-		config.runLoop = createHostRunLoop (hostFrame);
+		config.runLoop = X11::createHostRunLoop (hostFrame);
 		auto frame = X11::createFrame (&standIn, CRect (0, 0, kWidth, kHeight), parent.w, &config);
 		if (frame)
 		{
@@ -250,8 +250,8 @@ TEST_F (X11Frame, RefusesToOpenWithoutTheHostsRunLoop)
 {
 	loop = Steinberg::owned (new RunLoop);
 	auto withoutLoop = Steinberg::owned (new HostPlugFrame (nullptr));
-	EXPECT_FALSE (createHostRunLoop (withoutLoop));
-	EXPECT_FALSE (createHostRunLoop (nullptr));
+	EXPECT_FALSE (X11::createHostRunLoop (withoutLoop));
+	EXPECT_FALSE (X11::createHostRunLoop (nullptr));
 
 	X11::FrameConfig config; // no run loop
 	EXPECT_FALSE (X11::createFrame (&standIn, CRect (0, 0, kWidth, kHeight), parent.w, &config));

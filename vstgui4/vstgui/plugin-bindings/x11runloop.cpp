@@ -1,7 +1,8 @@
-#if defined(__linux__)
-
 #include "x11runloop.h"
 
+#if !defined(_WIN32)
+
+#include "../lib/platform/linux/x11platform.h"
 #include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/gui/iplugview.h"
 
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace VSTGUI
+{
+namespace X11
 {
 namespace
 {
@@ -52,7 +55,7 @@ public:
 IMPLEMENT_FUNKNOWN_METHODS (TimerHandler, Steinberg::Linux::ITimerHandler,
                             Steinberg::Linux::ITimerHandler::iid)
 
-class HostRunLoop : public X11::IRunLoop
+class HostRunLoop : public IRunLoop
 {
 public:
 	explicit HostRunLoop (Steinberg::IPtr<Steinberg::Linux::IRunLoop> host) : host (std::move (host)) {}
@@ -118,7 +121,7 @@ private:
 
 } // namespace
 
-SharedPointer<X11::IRunLoop> createHostRunLoop (Steinberg::IPlugFrame* plugFrame)
+SharedPointer<IRunLoop> createHostRunLoop (Steinberg::IPlugFrame* plugFrame)
 {
 	if (!plugFrame)
 		return {};
@@ -130,6 +133,17 @@ SharedPointer<X11::IRunLoop> createHostRunLoop (Steinberg::IPlugFrame* plugFrame
 	return makeOwned<HostRunLoop> (Steinberg::owned (host));
 }
 
+std::unique_ptr<IPlatformFrameConfig> makeFrameConfig (Steinberg::IPlugFrame* plugFrame)
+{
+	auto runLoop = createHostRunLoop (plugFrame);
+	if (!runLoop)
+		return {};
+	auto config = std::make_unique<FrameConfig> ();
+	config->runLoop = std::move (runLoop);
+	return config;
+}
+
+} // namespace X11
 } // namespace VSTGUI
 
 #endif

@@ -1,12 +1,11 @@
 //------------------------------------------------------------------------
-// The host's run loop (Steinberg::Linux::IRunLoop, offered by the
-// IPlugFrame that the host hands an editor) as the toolkit's X11 run loop.
+// The host's run loop (Steinberg::Linux::IRunLoop, from the IPlugFrame) as
+// the X11 back end's run loop.
 //------------------------------------------------------------------------
 #pragma once
 
-#if defined(__linux__)
-
-#include "../lib/platform/linux/x11platform.h"
+#include "../lib/platform/iplatformframe.h"
+#include <memory>
 
 namespace Steinberg
 {
@@ -15,11 +14,18 @@ class IPlugFrame;
 
 namespace VSTGUI
 {
+namespace X11
+{
 
-/** The run loop of the host behind plugFrame; null when there is no frame or
-    the host offers no run loop, in which case an editor must not open. */
-SharedPointer<X11::IRunLoop> createHostRunLoop (Steinberg::IPlugFrame* plugFrame);
+class IRunLoop;
 
+/** The frame configuration for a window on the host's run loop; null when the host
+    gave no run loop (the editor then refuses to attach). */
+std::unique_ptr<IPlatformFrameConfig> makeFrameConfig (Steinberg::IPlugFrame* plugFrame);
+
+/** The run loop of the host behind plugFrame; null when there is no frame or the
+    host offers no run loop. */
+SharedPointer<IRunLoop> createHostRunLoop (Steinberg::IPlugFrame* plugFrame);
+
+} // namespace X11
 } // namespace VSTGUI
-
-#endif
