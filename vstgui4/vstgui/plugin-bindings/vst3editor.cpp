@@ -287,8 +287,9 @@ void VST3Editor::updateControl (CControl* control, Parameter* parameter)
 		edit->invalid ();
 		return;
 	}
+	const float before = control->getValue ();
 	control->setValue (value);
-	if (control->isDirty () || dynamic_cast<CParamDisplay*> (control))
+	if (control->getValue () != before || dynamic_cast<CParamDisplay*> (control))
 		control->invalid ();
 }
 
