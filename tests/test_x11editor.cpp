@@ -12,6 +12,7 @@
 #include "x11_input.h"
 
 #include "vstgui/lib/controls/cslider.h"
+#include "vstgui/lib/controls/ctextedit.h"
 #include "vstgui/lib/cviewcontainer.h"
 #include "vstgui/lib/platform/iplatformfactory.h"
 #include "vstgui/lib/vstguiinit.h"
@@ -142,6 +143,19 @@ public:
 				             if (auto* s = dynamic_cast<VSTGUI::CSlider*> (v);
 				                 s && s->getTag () == static_cast<int32_t> (id))
 					             found = s;
+			             });
+		return found;
+	}
+	template <class T> T* control (Vst::ParamID id)
+	{
+		T* found = nullptr;
+		if (auto* e = editor ())
+			forEachView (e->getFrame (),
+			             [&] (VSTGUI::CView* v)
+			             {
+				             if (auto* c = dynamic_cast<T*> (v);
+				                 c && c->getTag () == static_cast<int32_t> (id))
+					             found = c;
 			             });
 		return found;
 	}
@@ -465,6 +479,41 @@ INSTANTIATE_TEST_SUITE_P (
                      SliderCase{"on the handle's far edge counts as off it", 1., 16., 0.},
                      SliderCase{"on the handle's last unit", 1., 15., 0.}),
     [] (const testing::TestParamInfo<SliderCase>& info) { return "case" + std::to_string (info.index); });
+
+TEST_F (X11Editor, TypedValueFromTheKeyboardReachesTheHost)
+{
+	auto* field = headless.control<VSTGUI::CTextEdit> (kRvbTime);
+	ASSERT_TRUE (field);
+	const VSTGUI::CRect r = Headless::inFrame (field);
+	ASSERT_TRUE (open (1.5)) << window->error ();
+
+	x11test::Input input;
+	moveTo (input, r.getCenter ().x, r.getCenter ().y, 1.5);
+	input.press ();
+	input.release ();
+	deliver (input);
+	const auto tap = [&] (uint32_t keysym)
+	{
+		const uint8_t code = input.keycodeOf (keysym);
+		ASSERT_NE (code, 0) << std::hex << keysym;
+		input.keyDown (code);
+		input.keyUp (code);
+	};
+	for (int i = 0; i < 10; ++i)
+		tap (0xff08); // BackSpace
+	for (char ch : std::string ("2.5"))
+		tap (static_cast<uint32_t> (ch));
+	tap (0xff0d); // Return
+	deliver (input);
+
+	const auto edits = editsOf (kRvbTime);
+	ASSERT_EQ (edits.size (), 3u);
+	EXPECT_EQ (edits[0].kind, 'b');
+	EXPECT_EQ (edits[1].kind, 'p');
+	EXPECT_EQ (edits[2].kind, 'e');
+	// Rvb Time runs exponentially from 0.6 to 8 s.
+	EXPECT_NEAR (edits[1].value, std::log (2.5 / 0.6) / std::log (8.0 / 0.6), 1e-6);
+}
 
 TEST_F (X11Editor, ClosingDuringADragEndsTheEditAndLeavesNothing)
 {
