@@ -422,6 +422,93 @@ TEST_F (X11Frame, TimersRunOnTheOpenWindowsRunLoop)
 }
 
 //------------------------------------------------------------------------
+// A host run loop that, like some hosts, still calls a handler in the same
+// round after it was unregistered, and holds its own references meanwhile.
+class LateCallingRunLoop : public Steinberg::Linux::IRunLoop
+{
+public:
+	LateCallingRunLoop () { FUNKNOWN_CTOR }
+	virtual ~LateCallingRunLoop () = default;
+	Steinberg::tresult PLUGIN_API registerEventHandler (Steinberg::Linux::IEventHandler* h, int) override
+	{
+		events.push_back (h);
+		return Steinberg::kResultOk;
+	}
+	Steinberg::tresult PLUGIN_API unregisterEventHandler (Steinberg::Linux::IEventHandler*) override
+	{
+		++unregistered;
+		return Steinberg::kResultOk;
+	}
+	Steinberg::tresult PLUGIN_API registerTimer (Steinberg::Linux::ITimerHandler* h,
+	                                             Steinberg::Linux::TimerInterval) override
+	{
+		timers.push_back (h);
+		return Steinberg::kResultOk;
+	}
+	Steinberg::tresult PLUGIN_API unregisterTimer (Steinberg::Linux::ITimerHandler*) override
+	{
+		++unregistered;
+		return Steinberg::kResultOk;
+	}
+	DECLARE_FUNKNOWN_METHODS
+
+	std::vector<Steinberg::IPtr<Steinberg::Linux::IEventHandler>> events;
+	std::vector<Steinberg::IPtr<Steinberg::Linux::ITimerHandler>> timers;
+	int unregistered{0};
+};
+IMPLEMENT_FUNKNOWN_METHODS (LateCallingRunLoop, Steinberg::Linux::IRunLoop, Steinberg::Linux::IRunLoop::iid)
+
+TEST (X11HostRunLoop, CallsAfterUnregisteringOrAfterTheEditorWentReachNothing)
+{
+	struct Counting : X11::IEventHandler, X11::ITimerHandler
+	{
+		void onEvent () override { ++events; }
+		void onTimer () override { ++timers; }
+		int events{0}, timers{0};
+	} target;
+	auto host = Steinberg::owned (new LateCallingRunLoop);
+	class Frame : public Steinberg::IPlugFrame
+	{
+	public:
+		explicit Frame (Steinberg::Linux::IRunLoop* loop) : loop (loop) {}
+		virtual ~Frame () = default;
+		Steinberg::tresult PLUGIN_API resizeView (Steinberg::IPlugView*, Steinberg::ViewRect*) override
+		{
+			return Steinberg::kResultFalse;
+		}
+		Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
+		{
+			return loop->queryInterface (iid, obj);
+		}
+		Steinberg::uint32 PLUGIN_API addRef () override { return 1; }
+		Steinberg::uint32 PLUGIN_API release () override { return 1; }
+
+	private:
+		Steinberg::Linux::IRunLoop* loop;
+	} plugFrame (host);
+
+	auto loop = X11::createHostRunLoop (&plugFrame);
+	ASSERT_TRUE (loop);
+	ASSERT_TRUE (loop->registerEventHandler (3, &target));
+	ASSERT_TRUE (loop->registerTimer (16, &target));
+	host->events[0]->onFDIsSet (3);
+	host->timers[0]->onTimer ();
+	EXPECT_EQ (target.events, 1);
+	EXPECT_EQ (target.timers, 1);
+
+	loop->unregisterEventHandler (&target);
+	host->events[0]->onFDIsSet (3); // the host's late call
+	EXPECT_EQ (target.events, 1);
+
+	// The adapter goes with the editor: whatever is still registered leaves
+	// the host, and the host's held handlers call nothing.
+	loop = nullptr;
+	EXPECT_EQ (host->unregistered, 2);
+	host->timers[0]->onTimer ();
+	EXPECT_EQ (target.timers, 1);
+}
+
+//------------------------------------------------------------------------
 TEST (X11Keys, KeysymsBecomeCharactersOrVirtualKeys)
 {
 	struct Case
