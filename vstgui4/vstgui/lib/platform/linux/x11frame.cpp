@@ -137,6 +137,7 @@ public:
 
 private:
 	void close ();
+	void unregisterHandlers ();
 	// Every run-loop call: the socket may be quiet while xcb already holds
 	// events read along with an earlier reply, so the queue is always drained.
 	void service ();
@@ -246,15 +247,7 @@ void Frame::close ()
 		closePending = true;
 		return;
 	}
-	if (handlersRegistered)
-	{
-		runLoop->unregisterTimer (this);
-		runLoop->unregisterEventHandler (this);
-		handlersRegistered = false;
-		auto& loops = openRunLoops ();
-		if (auto it = std::find (loops.rbegin (), loops.rend (), runLoop.get ()); it != loops.rend ())
-			loops.erase (std::next (it).base ());
-	}
+	unregisterHandlers ();
 	releaseBuffers ();
 	if (connection)
 	{
@@ -265,6 +258,18 @@ void Frame::close ()
 		connection = nullptr;
 		window = 0;
 	}
+}
+
+void Frame::unregisterHandlers ()
+{
+	if (!handlersRegistered)
+		return;
+	runLoop->unregisterTimer (this);
+	runLoop->unregisterEventHandler (this);
+	handlersRegistered = false;
+	auto& loops = openRunLoops ();
+	if (auto it = std::find (loops.rbegin (), loops.rend (), runLoop.get ()); it != loops.rend ())
+		loops.erase (std::next (it).base ());
 }
 
 bool Frame::makeBuffers ()
@@ -388,12 +393,7 @@ void Frame::service ()
 	if (xcb_connection_has_error (connection))
 	{
 		// The X server is gone: stop the host from polling a dead socket.
-		if (handlersRegistered)
-		{
-			runLoop->unregisterTimer (this);
-			runLoop->unregisterEventHandler (this);
-			handlersRegistered = false;
-		}
+		unregisterHandlers ();
 		return;
 	}
 	servicing = true;
