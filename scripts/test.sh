@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Set-up, then the whole test suite: format check, the Release suite, the suite
 # under AddressSanitizer + UndefinedBehaviorSanitizer, the concurrency tests
-# under ThreadSanitizer, the Windows module under wine, and the fuzzers.
+# under ThreadSanitizer, the Windows module under wine, and the fuzzers. The
+# editor's window tests (label x11) are part of both suites; each starts a
+# private Xvfb of its own (scripts/with-xvfb.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

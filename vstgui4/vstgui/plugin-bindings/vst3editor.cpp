@@ -189,10 +189,12 @@ void VST3Editor::close ()
 		return;
 	if (delegate)
 		delegate->willClose (this);
-	unbindControls ();
 	CFrame* f = frame;
 	frame = nullptr;
+	// Closing cancels a drag in progress; the control's cancel must still
+	// reach the host (its endEdit), so the bindings go only afterwards.
 	f->close ();
+	unbindControls ();
 }
 
 void VST3Editor::bindControls (CView* root)
