@@ -39,14 +39,13 @@ constexpr NamedColor kStandardColors[] = {
     {"~ MagentaCColor", kMagentaCColor}, {"~ TransparentCColor", kTransparentCColor},
 };
 
-/** The font files in the resources folder, registered once for the process. */
+/** The font files in the resources folder, registered privately (the back end
+    takes each file once). */
 void registerBundleFonts ()
 {
-	static std::string registeredFolder;
 	const std::string& folder = getResourceFolder ();
-	if (folder.empty () || folder == registeredFolder)
+	if (folder.empty ())
 		return;
-	registeredFolder = folder;
 	std::error_code ec;
 	std::vector<std::filesystem::path> files;
 	for (const auto& entry : std::filesystem::directory_iterator (pathFromUtf8 (folder), ec))

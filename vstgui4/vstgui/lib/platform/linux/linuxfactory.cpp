@@ -58,6 +58,11 @@ const IPlatformFactory& getPlatformFactory ()
 }
 
 void initPlatform () {}
-void exitPlatform () {}
+
+void exitPlatform ()
+{
+	// The module may be unloaded next: its private fonts go with it.
+	Pango::releaseFonts ();
+}
 
 } // namespace VSTGUI

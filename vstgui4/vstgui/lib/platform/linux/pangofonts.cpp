@@ -2,6 +2,8 @@
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
+#include <set>
+#include <string>
 
 namespace VSTGUI
 {
@@ -14,10 +16,13 @@ namespace
 // answers every family name with one of ours.
 FcConfig* privateConfig = nullptr;
 PangoFontMap* privateMap = nullptr;
+std::set<std::string> registeredFiles;
 } // namespace
 
 bool registerFontFile (const UTF8String& path)
 {
+	if (registeredFiles.count (path.getString ()))
+		return true;
 	if (!privateConfig)
 	{
 		privateConfig = FcConfigCreate ();
@@ -34,7 +39,19 @@ bool registerFontFile (const UTF8String& path)
 	}
 	pango_fc_font_map_set_config (PANGO_FC_FONT_MAP (privateMap), privateConfig);
 	pango_fc_font_map_config_changed (PANGO_FC_FONT_MAP (privateMap));
+	registeredFiles.insert (path.getString ());
 	return true;
+}
+
+void releaseFonts ()
+{
+	if (privateMap)
+		g_object_unref (privateMap);
+	privateMap = nullptr;
+	if (privateConfig)
+		FcConfigDestroy (privateConfig);
+	privateConfig = nullptr;
+	registeredFiles.clear ();
 }
 
 PangoFontMap* getFontMap ()

@@ -17,6 +17,8 @@ namespace Pango
 bool registerFontFile (const UTF8String& path);
 /** The private font map, or the system's when no font file was registered. */
 PangoFontMap* getFontMap ();
+/** Gives the private font set back (module end); a later registration starts afresh. */
+void releaseFonts ();
 
 } // namespace Pango
 } // namespace VSTGUI
