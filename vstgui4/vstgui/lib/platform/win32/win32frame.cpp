@@ -220,42 +220,44 @@ bool Win32Frame::setScaleFactor (double newScaleFactor)
 void Win32Frame::paint ()
 {
 	PAINTSTRUCT ps;
-	HDC dc = BeginPaint (window, &ps);
-	if (!dc)
-		return;
+	if (HDC dc = BeginPaint (window, &ps))
+	{
+		drawInto (dc, ps.rcPaint);
+		EndPaint (window, &ps);
+	}
+}
+
+void Win32Frame::drawInto (HDC dc, const RECT& pixels)
+{
 	RECT client;
 	GetClientRect (window, &client);
 	const int width = client.right - client.left, height = client.bottom - client.top;
-	if (callback && width > 0 && height > 0)
+	if (!callback || width <= 0 || height <= 0)
+		return;
+	const CPoint units (width / scaleFactor, height / scaleFactor);
+	if (!backBuffer || backBuffer->getSurfaceRect ().getSize () != units)
 	{
-		const CPoint units (width / scaleFactor, height / scaleFactor);
-		if (!backBuffer || backBuffer->getSurfaceRect ().getSize () != units)
+		backBuffer = makeOwned<GdiplusDrawContext> (units, scaleFactor);
+		if (!backBuffer->isValid ())
 		{
-			backBuffer = makeOwned<GdiplusDrawContext> (units, scaleFactor);
-			if (!backBuffer->isValid ())
-				backBuffer = nullptr;
-		}
-		if (backBuffer)
-		{
-			CRect update (ps.rcPaint.left / scaleFactor, ps.rcPaint.top / scaleFactor,
-			              ps.rcPaint.right / scaleFactor, ps.rcPaint.bottom / scaleFactor);
-			// Drawn off screen, then copied in one go: nothing half-drawn is ever seen.
-			backBuffer->saveGlobalState ();
-			backBuffer->setClipRect (update);
-			backBuffer->clearRect (update);
-			callback->platformDrawRect (backBuffer, update);
-			backBuffer->restoreGlobalState ();
-			Gdiplus::Graphics screen (dc);
-			screen.SetCompositingMode (Gdiplus::CompositingModeSourceCopy);
-			screen.SetInterpolationMode (Gdiplus::InterpolationModeNearestNeighbor);
-			screen.SetPixelOffsetMode (Gdiplus::PixelOffsetModeHalf);
-			const INT x = ps.rcPaint.left, y = ps.rcPaint.top;
-			const INT w = ps.rcPaint.right - x, h = ps.rcPaint.bottom - y;
-			screen.DrawImage (backBuffer->getBitmap (), Gdiplus::Rect (x, y, w, h), x, y, w, h,
-			                  Gdiplus::UnitPixel);
+			backBuffer = nullptr;
+			return;
 		}
 	}
-	EndPaint (window, &ps);
+	const CRect update (pixels.left / scaleFactor, pixels.top / scaleFactor, pixels.right / scaleFactor,
+	                    pixels.bottom / scaleFactor);
+	// Drawn off screen, then copied in one go: nothing half-drawn is ever seen.
+	backBuffer->saveGlobalState ();
+	backBuffer->setClipRect (update);
+	backBuffer->clearRect (update);
+	callback->platformDrawRect (backBuffer, update);
+	backBuffer->restoreGlobalState ();
+	Gdiplus::Graphics screen (dc);
+	screen.SetCompositingMode (Gdiplus::CompositingModeSourceCopy);
+	screen.SetInterpolationMode (Gdiplus::InterpolationModeNearestNeighbor);
+	screen.SetPixelOffsetMode (Gdiplus::PixelOffsetModeHalf);
+	const INT x = pixels.left, y = pixels.top, w = pixels.right - x, h = pixels.bottom - y;
+	screen.DrawImage (backBuffer->getBitmap (), Gdiplus::Rect (x, y, w, h), x, y, w, h, Gdiplus::UnitPixel);
 }
 
 bool Win32Frame::mouseButton (UINT message, WPARAM wParam, LPARAM lParam)

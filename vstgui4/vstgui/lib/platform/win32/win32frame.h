@@ -33,6 +33,7 @@ public:
 private:
 	LRESULT handleMessage (UINT message, WPARAM wParam, LPARAM lParam);
 	void paint ();
+	void drawInto (HDC dc, const RECT& pixels);
 	CPoint unitsFromClient (LPARAM lParam) const;
 	RECT pixelsOf (const CRect& units) const;
 	bool mouseButton (UINT message, WPARAM wParam, LPARAM lParam);
