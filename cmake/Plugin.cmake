@@ -58,12 +58,44 @@ if(NOT WIN32)
   set_property(TARGET NQ_VELAROHall APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/exports.map")
 endif()
 
-# Resources next to the binary, as the bundle layout wants them.
+# Resources next to the binary, as the bundle layout wants them; copied again
+# whenever one of them changes.
 file(GLOB NQ_RESOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/resource/*")
-add_custom_command(TARGET NQ_VELAROHall POST_BUILD
+set(_res_stamp "${CMAKE_BINARY_DIR}/bundle-resources.stamp")
+add_custom_command(OUTPUT "${_res_stamp}"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${NQ_BUNDLE_DIR}/Contents/Resources"
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${NQ_RESOURCES} "${NQ_BUNDLE_DIR}/Contents/Resources/"
+  COMMAND ${CMAKE_COMMAND} -E touch "${_res_stamp}"
+  DEPENDS ${NQ_RESOURCES} VERBATIM)
+add_custom_target(bundle-resources ALL DEPENDS "${_res_stamp}")
+add_dependencies(NQ_VELAROHall bundle-resources)
+
+# The editor's typeface, from Debian's Roboto package, with its licence.
+find_file(NQ_FONT_REGULAR Roboto-Regular.ttf PATHS /usr/share/fonts/truetype/roboto/unhinted/RobotoTTF
+  NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+find_file(NQ_FONT_BOLD Roboto-Bold.ttf PATHS /usr/share/fonts/truetype/roboto/unhinted/RobotoTTF
+  NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(NQ_FONT_LICENSE "${CMAKE_BINARY_DIR}/Roboto-LICENSE.txt")
+file(READ /usr/share/common-licenses/Apache-2.0 _apache)
+file(WRITE "${NQ_FONT_LICENSE}" "The editor's typeface: Roboto, Copyright 2015 Google Inc.,\nfrom Debian's fonts-roboto-unhinted package, under the Apache License 2.0:\n\n${_apache}")
+add_custom_command(TARGET NQ_VELAROHall POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${NQ_FONT_REGULAR}" "${NQ_FONT_BOLD}" "${NQ_FONT_LICENSE}"
+    "${NQ_BUNDLE_DIR}/Contents/Resources/"
   VERBATIM)
+
+# Snapshots for hosts' plug-in browsers, rendered from the bundle's own UI
+# description (Linux builds; the Windows bundle takes the same pictures).
+if(NOT WIN32)
+  add_subdirectory(tools/editorsnapshot)
+  set(_snap "${NQ_BUNDLE_DIR}/Contents/Resources/Snapshots/5B1D7E2493A6418C8F2E60D71C4B9A35_snapshot")
+  add_custom_command(OUTPUT "${_snap}.png" "${_snap}_2.0x.png"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${NQ_BUNDLE_DIR}/Contents/Resources/Snapshots"
+    COMMAND editorsnapshot "${NQ_BUNDLE_DIR}/Contents/Resources" "${_snap}.png"
+    COMMAND editorsnapshot "${NQ_BUNDLE_DIR}/Contents/Resources" "${_snap}_2.0x.png" --scale 2
+    DEPENDS NQ_VELAROHall editorsnapshot "${_res_stamp}"
+    COMMENT "Rendering the editor's snapshots" VERBATIM)
+  add_custom_target(snapshots ALL DEPENDS "${_snap}.png" "${_snap}_2.0x.png")
+endif()
 
 set(NQ_VST3_INSTALL_DIR "$ENV{HOME}/.vst3" CACHE PATH "Where the install target puts the bundle")
 install(DIRECTORY "${NQ_BUNDLE_DIR}" DESTINATION "${NQ_VST3_INSTALL_DIR}" USE_SOURCE_PERMISSIONS)

@@ -1,8 +1,10 @@
 #include "plugcontroller.h"
+#include "plugaboutcontroller.h"
 #include "plugparameters.h"
 #include "plugparamtable.h"
 #include "plugstate.h"
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace NQ
@@ -80,6 +82,31 @@ tresult PLUGIN_API PlugController::setComponentState (IBStream* stream)
 		                    std::isnan (value) ? kParamTable[kLevelId + i].startNorm : value);
 	}
 	return kResultOk;
+}
+
+IPlugView* PLUGIN_API PlugController::createView (FIDString name)
+{
+	if (!name || std::strcmp (name, ViewType::kEditor) != 0)
+		return nullptr;
+	setKnobMode (kLinearMode);
+	auto* editor = new (std::nothrow) VSTGUI::VST3Editor (this, "view", "plug.uidesc");
+	// A damaged or missing description gives the host no editor rather than an
+	// empty window; the host then offers its own parameter list.
+	if (editor && !editor->isValid ())
+	{
+		editor->release ();
+		return nullptr;
+	}
+	return editor;
+}
+
+VSTGUI::IController* PlugController::createSubController (VSTGUI::UTF8StringPtr name,
+                                                          const VSTGUI::IUIDescription* /*description*/,
+                                                          VSTGUI::VST3Editor* /*editor*/)
+{
+	if (name && std::strcmp (name, "AboutController") == 0)
+		return new (std::nothrow) PlugAboutController<PlugController>;
+	return nullptr;
 }
 
 } // namespace NQ

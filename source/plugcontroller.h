@@ -4,11 +4,12 @@
 #pragma once
 
 #include "public.sdk/source/vst/vsteditcontroller.h"
+#include "vstgui/plugin-bindings/vst3editor.h"
 
 namespace NQ
 {
 
-class PlugController : public Steinberg::Vst::EditController
+class PlugController : public Steinberg::Vst::EditController, public VSTGUI::VST3EditorDelegate
 {
 public:
 	static Steinberg::FUnknown* createInstance (void* /*context*/);
@@ -17,6 +18,13 @@ public:
 	Steinberg::tresult PLUGIN_API initialize (Steinberg::FUnknown* context) SMTG_OVERRIDE;
 	/** Follows the processor's state stream; all or nothing. */
 	Steinberg::tresult PLUGIN_API setComponentState (Steinberg::IBStream* stream) SMTG_OVERRIDE;
+	/** The editor from "plug.uidesc", for the view name "editor" only. */
+	Steinberg::IPlugView* PLUGIN_API createView (Steinberg::FIDString name) SMTG_OVERRIDE;
+
+	/** The about area's controller, for "AboutController" only. */
+	VSTGUI::IController* createSubController (VSTGUI::UTF8StringPtr name,
+	                                          const VSTGUI::IUIDescription* description,
+	                                          VSTGUI::VST3Editor* editor) override;
 
 private:
 	void addParameters ();

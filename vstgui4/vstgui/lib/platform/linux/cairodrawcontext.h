@@ -6,6 +6,7 @@
 #pragma once
 
 #include "../../cdrawcontext.h"
+#include "../iplatformbitmap.h"
 #include <cairo.h>
 
 typedef struct _PangoLayout PangoLayout;

@@ -1,0 +1,218 @@
+#include "cframe.h"
+#include "cdrawcontext.h"
+#include "platform/iplatformfactory.h"
+
+namespace VSTGUI
+{
+
+CFrame::CFrame (const CRect& size, VSTGUIEditorInterface* editor) : CViewContainer (size), editor (editor)
+{
+	parentFrame = this;
+}
+
+CFrame::~CFrame () noexcept = default;
+
+bool CFrame::attached (CView* parent)
+{
+	// The frame is its own parent: that is what makes it the root.
+	if (isAttached ())
+		return false;
+	parentView = parent;
+	parentFrame = this;
+	for (CView* child : children)
+		child->attached (this);
+	return true;
+}
+
+bool CFrame::open (void* parent, PlatformType parentType, IPlatformFrameConfig* config)
+{
+	if (opened)
+		return false;
+	if (parent)
+	{
+		platformFrame = getPlatformFactory ().createFrame (this, size, parent, parentType, config);
+		if (!platformFrame)
+			return false;
+		platformFrame->setScaleFactor (scaleFactor);
+	}
+	opened = true;
+	attached (this);
+	invalid ();
+	return true;
+}
+
+void CFrame::close ()
+{
+	if (inMouseDown || mouseDownView)
+		platformOnMouseCancel ();
+	setFocusView (nullptr);
+	removeAll ();
+	if (platformFrame)
+	{
+		platformFrame->onFrameClosed ();
+		platformFrame = nullptr;
+	}
+	opened = false;
+	parentView = nullptr;
+	forget ();
+}
+
+void CFrame::setScaleFactor (double factor)
+{
+	if (factor <= 0. || factor == scaleFactor)
+		return;
+	scaleFactor = factor;
+	if (platformFrame)
+		platformFrame->setScaleFactor (factor);
+	invalid ();
+}
+
+void CFrame::setFocusView (CView* view)
+{
+	if (view == focusView)
+		return;
+	CView* old = focusView;
+	focusView = view;
+	if (old)
+		old->looseFocus ();
+	if (focusView)
+		focusView->takeFocus ();
+}
+
+void CFrame::onViewRemoved (CView* view)
+{
+	if (focusView == view)
+		setFocusView (nullptr);
+}
+
+void CFrame::invalidRect (const CRect& rect)
+{
+	CRect r = rect;
+	r.bound (CRect (0, 0, getWidth (), getHeight ()));
+	if (r.isEmpty () || !opened)
+		return;
+	if (platformFrame)
+	{
+		platformFrame->invalidRect (r);
+		return;
+	}
+	for (auto& existing : invalidRects)
+	{
+		CRect u = existing;
+		if (u.rectOverlap (r) || u == r)
+		{
+			existing.unite (r);
+			return;
+		}
+	}
+	invalidRects.push_back (r);
+}
+
+std::vector<CRect> CFrame::takeInvalidRects ()
+{
+	return std::exchange (invalidRects, {});
+}
+
+void CFrame::drawFrame (CDrawContext* context)
+{
+	platformDrawRect (context, CRect (0, 0, getWidth (), getHeight ()));
+}
+
+void CFrame::platformDrawRect (CDrawContext* context, const CRect& rect)
+{
+	if (!context)
+		return;
+	context->saveGlobalState ();
+	context->setClipRect (rect);
+	drawRect (context, rect);
+	context->restoreGlobalState ();
+}
+
+CMouseEventResult CFrame::platformOnMouseDown (CPoint& where, const CButtonState& buttons)
+{
+	if (!opened)
+		return kMouseEventNotHandled;
+	// Focus follows the click: a view that wants the keyboard gets it.
+	CView* target = getViewAt (where, true);
+	setFocusView (target && target->getWantsFocus () ? target : nullptr);
+	remember ();
+	inMouseDown = true;
+	CMouseEventResult result = onMouseDown (where, buttons);
+	if (result != kMouseEventHandled)
+		inMouseDown = false;
+	forget ();
+	return result;
+}
+
+CMouseEventResult CFrame::platformOnMouseMoved (CPoint& where, const CButtonState& buttons)
+{
+	if (!opened)
+		return kMouseEventNotHandled;
+	remember ();
+	const CMouseEventResult result = onMouseMoved (where, buttons);
+	forget ();
+	return result;
+}
+
+CMouseEventResult CFrame::platformOnMouseUp (CPoint& where, const CButtonState& buttons)
+{
+	if (!opened)
+		return kMouseEventNotHandled;
+	inMouseDown = false;
+	remember ();
+	const CMouseEventResult result = onMouseUp (where, buttons);
+	forget ();
+	return result;
+}
+
+CMouseEventResult CFrame::platformOnMouseCancel ()
+{
+	inMouseDown = false;
+	remember ();
+	const CMouseEventResult result = onMouseCancel ();
+	forget ();
+	return result;
+}
+
+bool CFrame::platformOnMouseWheel (const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
+                                   const CButtonState& buttons)
+{
+	if (!opened)
+		return false;
+	remember ();
+	const bool result = onWheel (where, axis, distance, buttons);
+	forget ();
+	return result;
+}
+
+bool CFrame::platformOnKeyDown (VstKeyCode& keyCode)
+{
+	if (!opened || !focusView)
+		return false;
+	remember ();
+	const bool result = focusView->onKeyDown (keyCode) == 1;
+	forget ();
+	return result;
+}
+
+bool CFrame::platformOnKeyUp (VstKeyCode& keyCode)
+{
+	if (!opened || !focusView)
+		return false;
+	return focusView->onKeyUp (keyCode) == 1;
+}
+
+void CFrame::platformOnActivate (bool state)
+{
+	if (!state)
+		setFocusView (nullptr);
+}
+
+void CFrame::platformScaleFactorChanged (double newScaleFactor)
+{
+	if (newScaleFactor > 0.)
+		scaleFactor = newScaleFactor;
+	invalid ();
+}
+
+} // namespace VSTGUI

@@ -1,0 +1,83 @@
+//------------------------------------------------------------------------
+// The root of a view tree: owns the platform window (if any), dispatches
+// its events, keeps focus and mouse capture, and collects what needs a
+// redraw.
+//------------------------------------------------------------------------
+#pragma once
+
+#include "cviewcontainer.h"
+#include "platform/iplatformframe.h"
+
+namespace VSTGUI
+{
+
+/** What a frame tells the editor that owns it. */
+class VSTGUIEditorInterface
+{
+public:
+	virtual ~VSTGUIEditorInterface () = default;
+	virtual void beginEdit (int32_t /*index*/) {}
+	virtual void endEdit (int32_t /*index*/) {}
+	virtual CFrame* getFrame () const = 0;
+};
+
+class CFrame : public CViewContainer, public IPlatformFrameCallback
+{
+public:
+	CFrame (const CRect& size, VSTGUIEditorInterface* editor);
+
+	/** Opens a window in parent; with no parent the frame is headless: views are
+	    attached and drawn on demand, and redraw requests are collected. */
+	bool open (void* parent, PlatformType parentType = PlatformType::kDefaultNative,
+	           IPlatformFrameConfig* config = nullptr);
+	/** Deletes the views, closes the window and releases the frame. */
+	void close ();
+	bool isOpen () const { return opened; }
+
+	VSTGUIEditorInterface* getEditor () const { return editor; }
+	IPlatformFrame* getPlatformFrame () const { return platformFrame; }
+
+	/** Pixels per unit of the window (content scale). */
+	double getScaleFactor () const { return scaleFactor; }
+	void setScaleFactor (double factor);
+
+	void setFocusView (CView* view);
+	CView* getFocusView () const { return focusView; }
+	/** Called by a view that leaves the tree. */
+	void onViewRemoved (CView* view);
+
+	void invalidRect (const CRect& rect) override;
+	/** Headless: the rectangles asked to be redrawn since the last call. */
+	std::vector<CRect> takeInvalidRects ();
+	/** Draws the whole frame, or only updateRect, into context. */
+	void drawFrame (CDrawContext* context);
+
+	//--- IPlatformFrameCallback
+	void platformDrawRect (CDrawContext* context, const CRect& rect) override;
+	CMouseEventResult platformOnMouseDown (CPoint& where, const CButtonState& buttons) override;
+	CMouseEventResult platformOnMouseMoved (CPoint& where, const CButtonState& buttons) override;
+	CMouseEventResult platformOnMouseUp (CPoint& where, const CButtonState& buttons) override;
+	CMouseEventResult platformOnMouseCancel () override;
+	bool platformOnMouseWheel (const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
+	                           const CButtonState& buttons) override;
+	bool platformOnKeyDown (VstKeyCode& keyCode) override;
+	bool platformOnKeyUp (VstKeyCode& keyCode) override;
+	void platformOnActivate (bool state) override;
+	void platformScaleFactorChanged (double newScaleFactor) override;
+
+	bool attached (CView* parent) override;
+
+protected:
+	~CFrame () noexcept override;
+
+private:
+	VSTGUIEditorInterface* editor;
+	SharedPointer<IPlatformFrame> platformFrame;
+	CView* focusView {nullptr};
+	std::vector<CRect> invalidRects;
+	double scaleFactor {1.};
+	bool opened {false};
+	bool inMouseDown {false};
+};
+
+} // namespace VSTGUI

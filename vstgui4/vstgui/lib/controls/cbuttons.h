@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ccontrol.h"
+
+namespace VSTGUI
+{
+
+/** Switches between min and max at each click; the bitmap holds the off
+    picture above the on picture. */
+class COnOffButton : public CControl
+{
+public:
+	COnOffButton (const CRect& size, IControlListener* listener = nullptr, int32_t tag = -1,
+	              CBitmap* background = nullptr, int32_t style = 0);
+
+	void draw (CDrawContext* context) override;
+	CMouseEventResult onMouseDown (CPoint& where, const CButtonState& buttons) override;
+	int32_t onKeyDown (VstKeyCode& keyCode) override;
+
+private:
+	void toggle ();
+	int32_t style;
+};
+
+} // namespace VSTGUI

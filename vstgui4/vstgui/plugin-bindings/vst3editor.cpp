@@ -1,0 +1,417 @@
+#include "vst3editor.h"
+#include "../lib/controls/ccontrol.h"
+#include "../lib/controls/ctextedit.h"
+#include "../lib/cviewcontainer.h"
+#include "base/source/updatehandler.h"
+#include "x11runloop.h"
+#include <cmath>
+
+namespace VSTGUI
+{
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+
+#if defined(_WIN32)
+constexpr PlatformType kNativeType = PlatformType::kHWND;
+const char* const kNativeTypeName = kPlatformTypeHWND;
+#else
+constexpr PlatformType kNativeType = PlatformType::kX11EmbedWindowID;
+const char* const kNativeTypeName = kPlatformTypeX11EmbedWindowID;
+#endif
+
+std::string toUtf8 (const char16* text, size_t maxLength)
+{
+	std::string out;
+	for (size_t i = 0; i < maxLength && text[i]; ++i)
+	{
+		uint32_t c = static_cast<uint16_t> (text[i]);
+		if (c >= 0xD800 && c <= 0xDBFF && i + 1 < maxLength && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+			c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint16_t> (text[++i]) - 0xDC00);
+		else if (c >= 0xD800 && c <= 0xDFFF)
+			c = 0xFFFD;
+		if (c < 0x80)
+			out += static_cast<char> (c);
+		else if (c < 0x800)
+		{
+			out += static_cast<char> (0xC0 | (c >> 6));
+			out += static_cast<char> (0x80 | (c & 0x3F));
+		}
+		else if (c < 0x10000)
+		{
+			out += static_cast<char> (0xE0 | (c >> 12));
+			out += static_cast<char> (0x80 | ((c >> 6) & 0x3F));
+			out += static_cast<char> (0x80 | (c & 0x3F));
+		}
+		else
+		{
+			out += static_cast<char> (0xF0 | (c >> 18));
+			out += static_cast<char> (0x80 | ((c >> 12) & 0x3F));
+			out += static_cast<char> (0x80 | ((c >> 6) & 0x3F));
+			out += static_cast<char> (0x80 | (c & 0x3F));
+		}
+	}
+	return out;
+}
+
+/** UTF-8 to the SDK's UTF-16, at most 127 units; false on malformed text. */
+bool toUtf16 (const char* text, String128 out)
+{
+	size_t n = 0;
+	const auto* s = reinterpret_cast<const unsigned char*> (text);
+	while (*s)
+	{
+		uint32_t c = *s++;
+		int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+		if (extra < 0)
+			return false;
+		if (extra)
+			c &= (0x3F >> extra);
+		for (int i = 0; i < extra; ++i)
+		{
+			if ((*s & 0xC0) != 0x80)
+				return false;
+			c = (c << 6) | (*s++ & 0x3F);
+		}
+		if (c >= 0x10000)
+		{
+			if (n + 2 >= 128)
+				return false;
+			c -= 0x10000;
+			out[n++] = static_cast<char16> (0xD800 + (c >> 10));
+			out[n++] = static_cast<char16> (0xDC00 + (c & 0x3FF));
+		}
+		else
+		{
+			if (n + 1 >= 128)
+				return false;
+			out[n++] = static_cast<char16> (c);
+		}
+	}
+	out[n] = 0;
+	return true;
+}
+
+template <class F>
+void forEachView (CView* view, F f)
+{
+	f (view);
+	if (auto* container = dynamic_cast<CViewContainer*> (view))
+		container->forEachChild ([&] (CView* child) { forEachView (child, f); });
+}
+
+} // namespace
+
+VST3Editor::VST3Editor (EditController* controller, UTF8StringPtr templateName, UTF8StringPtr xmlFile)
+: EditorView (controller), description (std::make_unique<UIDescription> (xmlFile ? xmlFile : "")),
+  templateName (templateName ? templateName : "")
+{
+	// Host-side parameter changes reach the editor through the SDK's dependency
+	// mechanism, which needs the update handler.
+	UpdateHandler::instance ();
+	delegate = dynamic_cast<VST3EditorDelegate*> (controller);
+	if (!description->parse ())
+		return;
+	if (!description->getTemplateSize (this->templateName, templateSize) || templateSize.x < 1 ||
+	    templateSize.y < 1 || templateSize.x > 8192 || templateSize.y > 8192)
+	{
+		std::fprintf (stderr, "vstgui: template \"%s\" is missing or has no usable size\n", this->templateName.c_str ());
+		return;
+	}
+	// A dry build without a controller finds unknown classes and bad values now,
+	// so that a broken description never reaches a host's window.
+	if (CView* probe = description->createView (this->templateName, nullptr))
+	{
+		probe->forget ();
+		valid = true;
+	}
+	rect = scaledRect ();
+}
+
+VST3Editor::~VST3Editor ()
+{
+	close ();
+}
+
+ViewRect VST3Editor::scaledRect () const
+{
+	return ViewRect (0, 0, static_cast<int32> (std::lround (templateSize.x * contentScale)),
+	                 static_cast<int32> (std::lround (templateSize.y * contentScale)));
+}
+
+bool VST3Editor::open (void* parent, const PlatformType& type)
+{
+	if (!valid || frame)
+		return false;
+	frame = new CFrame (CRect (0, 0, templateSize.x, templateSize.y), this);
+	frame->setScaleFactor (contentScale);
+	CView* view = description->createView (templateName, this);
+	if (!view)
+	{
+		frame->close ();
+		frame = nullptr;
+		return false;
+	}
+	frame->addView (view);
+
+	std::unique_ptr<IPlatformFrameConfig> config;
+#if !defined(_WIN32)
+	if (parent && type == PlatformType::kX11EmbedWindowID)
+	{
+		config = X11::makeFrameConfig (plugFrame);
+		if (!config)
+		{
+			std::fprintf (stderr, "vstgui: the host gave no run loop; the editor cannot open\n");
+			frame->close ();
+			frame = nullptr;
+			return false;
+		}
+	}
+#endif
+	if (!frame->open (parent, type, config.get ()))
+	{
+		frame->close ();
+		frame = nullptr;
+		return false;
+	}
+	bindControls (view);
+	if (delegate)
+		delegate->didOpen (this);
+	return true;
+}
+
+void VST3Editor::close ()
+{
+	if (!frame)
+		return;
+	if (delegate)
+		delegate->willClose (this);
+	unbindControls ();
+	CFrame* f = frame;
+	frame = nullptr;
+	f->close ();
+}
+
+void VST3Editor::bindControls (CView* root)
+{
+	forEachView (root, [this] (CView* view) {
+		auto* control = dynamic_cast<CControl*> (view);
+		if (!control || control->getTag () < 0)
+			return;
+		Parameter* parameter = getController ()->getParameterObject (static_cast<ParamID> (control->getTag ()));
+		if (!parameter || (delegate && delegate->isPrivateParameter (parameter->getInfo ().id)))
+			return;
+		auto& binding = bindings[parameter->getInfo ().id];
+		if (!binding.parameter)
+		{
+			binding.parameter = parameter;
+			parameter->addDependent (this);
+		}
+		binding.controls.push_back (control);
+		control->setDefaultValue (static_cast<float> (control->getMin () + parameter->getInfo ().defaultNormalizedValue *
+		                                                                     control->getRange ()));
+
+		if (auto* display = dynamic_cast<CParamDisplay*> (control))
+		{
+			// The parameter's own text, with its unit.
+			display->setValueToStringFunction ([parameter, display] (float, std::string& result, CParamDisplay*) {
+				const float range = display->getRange ();
+				const ParamValue normalized =
+				    range == 0.f ? 0. : (display->getValue () - display->getMin ()) / range;
+				String128 text = {};
+				parameter->toString (normalized, text);
+				result = toUtf8 (text, 128);
+				const std::string units = toUtf8 (parameter->getInfo ().units, 128);
+				if (!units.empty () && !result.empty ())
+					result += " " + units;
+				return true;
+			});
+		}
+		if (auto* edit = dynamic_cast<CTextEdit*> (control))
+		{
+			edit->setStringToValueFunction ([parameter] (UTF8StringPtr text, float& result, CTextEdit* e) {
+				String128 utf16 = {};
+				ParamValue normalized = 0;
+				if (!text || !toUtf16 (text, utf16) || !parameter->fromString (utf16, normalized) ||
+				    !std::isfinite (normalized))
+					return false;
+				result = static_cast<float> (e->getMin () + normalized * e->getRange ());
+				return true;
+			});
+		}
+		updateControl (control, parameter);
+	});
+}
+
+void VST3Editor::unbindControls ()
+{
+	for (auto& [id, binding] : bindings)
+		if (binding.parameter)
+			binding.parameter->removeDependent (this);
+	bindings.clear ();
+}
+
+Parameter* VST3Editor::parameterFor (CControl* control) const
+{
+	if (!control || control->getTag () < 0)
+		return nullptr;
+	auto it = bindings.find (static_cast<ParamID> (control->getTag ()));
+	if (it == bindings.end ())
+		return nullptr;
+	for (CControl* c : it->second.controls)
+		if (c == control)
+			return it->second.parameter;
+	return nullptr;
+}
+
+void VST3Editor::updateControl (CControl* control, Parameter* parameter)
+{
+	const float value =
+	    static_cast<float> (control->getMin () + parameter->getNormalized () * control->getRange ());
+	if (auto* edit = dynamic_cast<CTextEdit*> (control))
+	{
+		edit->setValue (value);
+		edit->invalid ();
+		return;
+	}
+	control->setValue (value);
+	if (control->isDirty () || dynamic_cast<CParamDisplay*> (control))
+		control->invalid ();
+}
+
+void PLUGIN_API VST3Editor::update (FUnknown* changedUnknown, int32 message)
+{
+	if (message != IDependent::kChanged || !frame)
+	{
+		EditorView::update (changedUnknown, message);
+		return;
+	}
+	for (auto& [id, binding] : bindings)
+	{
+		if (changedUnknown != binding.parameter->unknownCast () &&
+		    FCast<Parameter> (changedUnknown) != binding.parameter)
+			continue;
+		for (CControl* control : binding.controls)
+			updateControl (control, binding.parameter);
+		return;
+	}
+}
+
+void VST3Editor::valueChanged (CControl* control)
+{
+	Parameter* parameter = parameterFor (control);
+	if (!parameter)
+		return;
+	const float range = control->getRange ();
+	const ParamValue normalized = range == 0.f ? 0. : (control->getValue () - control->getMin ()) / range;
+	const ParamID id = parameter->getInfo ().id;
+	getController ()->setParamNormalized (id, normalized);
+	getController ()->performEdit (id, parameter->getNormalized ());
+}
+
+void VST3Editor::controlBeginEdit (CControl* control)
+{
+	if (Parameter* parameter = parameterFor (control))
+		getController ()->beginEdit (parameter->getInfo ().id);
+}
+
+void VST3Editor::controlEndEdit (CControl* control)
+{
+	if (Parameter* parameter = parameterFor (control))
+		getController ()->endEdit (parameter->getInfo ().id);
+}
+
+CView* VST3Editor::createView (const UIAttributes& attributes, const IUIDescription* desc)
+{
+	const std::string* name = attributes.getAttributeValue ("custom-view-name");
+	return delegate && name ? delegate->createCustomView (name->c_str (), attributes, desc, this) : nullptr;
+}
+
+CView* VST3Editor::verifyView (CView* view, const UIAttributes& attributes, const IUIDescription* desc)
+{
+	return delegate ? delegate->verifyView (view, attributes, desc, this) : view;
+}
+
+IController* VST3Editor::createSubController (UTF8StringPtr name, const IUIDescription* desc)
+{
+	return delegate ? delegate->createSubController (name, desc, this) : nullptr;
+}
+
+tresult PLUGIN_API VST3Editor::isPlatformTypeSupported (FIDString type)
+{
+	return type && std::string (type) == kNativeTypeName ? kResultTrue : kResultFalse;
+}
+
+tresult PLUGIN_API VST3Editor::attached (void* parent, FIDString type)
+{
+	if (!parent || isPlatformTypeSupported (type) != kResultTrue || frame)
+		return kResultFalse;
+	if (!open (parent, kNativeType))
+		return kResultFalse;
+	return EditorView::attached (parent, type);
+}
+
+tresult PLUGIN_API VST3Editor::removed ()
+{
+	close ();
+	return EditorView::removed ();
+}
+
+tresult PLUGIN_API VST3Editor::getSize (ViewRect* size)
+{
+	if (!size || !valid)
+		return kInvalidArgument;
+	*size = scaledRect ();
+	return kResultTrue;
+}
+
+tresult PLUGIN_API VST3Editor::onSize (ViewRect* newSize)
+{
+	if (!newSize)
+		return kInvalidArgument;
+	// The editor has one size (at the content scale); hosts that offer another get ours.
+	const ViewRect r = scaledRect ();
+	if (newSize->getWidth () != r.getWidth () || newSize->getHeight () != r.getHeight ())
+		return kResultFalse;
+	return EditorView::onSize (newSize);
+}
+
+tresult PLUGIN_API VST3Editor::checkSizeConstraint (ViewRect* r)
+{
+	if (!r)
+		return kInvalidArgument;
+	const ViewRect fixed = scaledRect ();
+	r->right = r->left + fixed.getWidth ();
+	r->bottom = r->top + fixed.getHeight ();
+	return kResultTrue;
+}
+
+tresult PLUGIN_API VST3Editor::setContentScaleFactor (ScaleFactor factor)
+{
+	if (!(factor >= 0.5f && factor <= 4.f))
+		return kResultFalse;
+	if (contentScale == factor)
+		return kResultTrue;
+	contentScale = factor;
+	rect = scaledRect ();
+	if (frame)
+	{
+		frame->setScaleFactor (factor);
+		if (plugFrame)
+		{
+			ViewRect r = scaledRect ();
+			plugFrame->resizeView (this, &r);
+		}
+	}
+	return kResultTrue;
+}
+
+tresult PLUGIN_API VST3Editor::onWheel (float)
+{
+	return kResultFalse;
+}
+
+} // namespace VSTGUI

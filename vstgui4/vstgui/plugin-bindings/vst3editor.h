@@ -1,0 +1,124 @@
+//------------------------------------------------------------------------
+// The VST 3 editor: a view tree from a UI description, bound to the edit
+// controller's parameters, in the host's window.
+//------------------------------------------------------------------------
+#pragma once
+
+#include "../lib/cframe.h"
+#include "../uidescription/icontroller.h"
+#include "../uidescription/uidescription.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+#include "public.sdk/source/vst/vsteditcontroller.h"
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace VSTGUI
+{
+
+class VST3Editor;
+class CControl;
+
+/** What an edit controller may add to its editor; the editor finds it by testing the
+    controller for this interface. */
+class VST3EditorDelegate
+{
+public:
+	virtual ~VST3EditorDelegate () = default;
+	virtual CView* createCustomView (UTF8StringPtr /*name*/, const UIAttributes& /*attributes*/,
+	                                 const IUIDescription* /*description*/, VST3Editor* /*editor*/)
+	{
+		return nullptr;
+	}
+	virtual CView* verifyView (CView* view, const UIAttributes& /*attributes*/, const IUIDescription* /*description*/,
+	                           VST3Editor* /*editor*/)
+	{
+		return view;
+	}
+	virtual bool findParameter (const CPoint& /*pos*/, Steinberg::Vst::ParamID& /*paramID*/, VST3Editor* /*editor*/)
+	{
+		return false;
+	}
+	virtual bool isPrivateParameter (const Steinberg::Vst::ParamID /*paramID*/) { return false; }
+	virtual void didOpen (VST3Editor* /*editor*/) {}
+	virtual void willClose (VST3Editor* /*editor*/) {}
+	virtual IController* createSubController (UTF8StringPtr /*name*/, const IUIDescription* /*description*/,
+	                                          VST3Editor* /*editor*/)
+	{
+		return nullptr;
+	}
+};
+
+class VST3Editor : public Steinberg::Vst::EditorView,
+                   public VSTGUIEditorInterface,
+                   public IController,
+                   public Steinberg::IPlugViewContentScaleSupport
+{
+public:
+	VST3Editor (Steinberg::Vst::EditController* controller, UTF8StringPtr templateName, UTF8StringPtr xmlFile);
+
+	/** The UI description loaded and its template builds: the editor can open. */
+	bool isValid () const { return valid; }
+	/** Builds the views and opens them in parent; with no parent, headless. */
+	bool open (void* parent, const PlatformType& type = PlatformType::kDefaultNative);
+	void close ();
+	CFrame* getFrame () const override { return frame; }
+	const UIDescription* getUIDescription () const { return description.get (); }
+	double getContentScaleFactor () const { return contentScale; }
+
+	//--- IPlugView
+	Steinberg::tresult PLUGIN_API isPlatformTypeSupported (Steinberg::FIDString type) override;
+	Steinberg::tresult PLUGIN_API attached (void* parent, Steinberg::FIDString type) override;
+	Steinberg::tresult PLUGIN_API removed () override;
+	Steinberg::tresult PLUGIN_API getSize (Steinberg::ViewRect* size) override;
+	Steinberg::tresult PLUGIN_API onSize (Steinberg::ViewRect* newSize) override;
+	Steinberg::tresult PLUGIN_API canResize () override { return Steinberg::kResultFalse; }
+	Steinberg::tresult PLUGIN_API checkSizeConstraint (Steinberg::ViewRect* rect) override;
+	Steinberg::tresult PLUGIN_API onWheel (float distance) override;
+
+	//--- IPlugViewContentScaleSupport
+	Steinberg::tresult PLUGIN_API setContentScaleFactor (ScaleFactor factor) override;
+
+	//--- IControlListener / IController
+	void valueChanged (CControl* control) override;
+	void controlBeginEdit (CControl* control) override;
+	void controlEndEdit (CControl* control) override;
+	CView* createView (const UIAttributes& attributes, const IUIDescription* description) override;
+	CView* verifyView (CView* view, const UIAttributes& attributes, const IUIDescription* description) override;
+	IController* createSubController (UTF8StringPtr name, const IUIDescription* description) override;
+
+	//--- parameter changes from the host
+	void PLUGIN_API update (Steinberg::FUnknown* changedUnknown, Steinberg::int32 message) override;
+
+	OBJ_METHODS (VST3Editor, Steinberg::Vst::EditorView)
+	DEFINE_INTERFACES
+		DEF_INTERFACE (Steinberg::IPlugViewContentScaleSupport)
+	END_DEFINE_INTERFACES (Steinberg::Vst::EditorView)
+	REFCOUNT_METHODS (Steinberg::Vst::EditorView)
+
+protected:
+	~VST3Editor () override;
+
+private:
+	struct Binding
+	{
+		Steinberg::Vst::Parameter* parameter;
+		std::vector<CControl*> controls;
+	};
+	void bindControls (CView* view);
+	void unbindControls ();
+	void updateControl (CControl* control, Steinberg::Vst::Parameter* parameter);
+	Steinberg::Vst::Parameter* parameterFor (CControl* control) const;
+	Steinberg::ViewRect scaledRect () const;
+
+	std::unique_ptr<UIDescription> description;
+	std::string templateName;
+	VST3EditorDelegate* delegate {nullptr};
+	CFrame* frame {nullptr};
+	CPoint templateSize;
+	std::map<Steinberg::Vst::ParamID, Binding> bindings;
+	double contentScale {1.};
+	bool valid {false};
+};
+
+} // namespace VSTGUI
