@@ -362,23 +362,32 @@ TEST (WindowsEditor, DrawsInTheHostWindowWithTheLinuxLayout)
 	ASSERT_EQ (lw, 660);
 	ASSERT_EQ (lh, 336);
 
-	// Layout, not pixels: the mean brightness of every 12 by 12 block. Fonts and
-	// anti-aliasing differ a little; a missing or moved control or value text
-	// changes its blocks by far more.
-	constexpr int kBlock = 12;
+	// Layout, not pixels: the mean brightness of every 16 by 16 block, relative
+	// to the block's contrast (so that dim text counts as much as bright). Fonts
+	// and anti-aliasing differ a little; a missing or moved control, label or
+	// value text changes its blocks by about twice the tolerance (measured by
+	// erasing texts from the reference).
+	constexpr int kBlock = 16;
 	double worst = 0.;
 	int worstX = 0, worstY = 0;
 	for (int by = 0; by + kBlock <= 336; by += kBlock)
 		for (int bx = 0; bx + kBlock <= 660; bx += kBlock)
 		{
-			double a = 0., b = 0.;
+			double sumA = 0., sumB = 0., minA = 255., maxA = 0., minB = 255., maxB = 0.;
 			for (int y = by; y < by + kBlock; ++y)
 				for (int x = bx; x < bx + kBlock; ++x)
 				{
-					a += luminance (shot[(y + kToolbarHeight) * width + x]);
-					b += luminance (linux[y * lw + x]);
+					const double a = luminance (shot[(y + kToolbarHeight) * width + x]);
+					const double b = luminance (linux[y * lw + x]);
+					sumA += a;
+					sumB += b;
+					minA = std::min (minA, a);
+					maxA = std::max (maxA, a);
+					minB = std::min (minB, b);
+					maxB = std::max (maxB, b);
 				}
-			const double diff = std::abs (a - b) / (kBlock * kBlock);
+			const double contrast = std::max ({maxA - minA, maxB - minB, 40.});
+			const double diff = std::abs (sumA - sumB) / (kBlock * kBlock) / contrast;
 			if (diff > worst)
 			{
 				worst = diff;
@@ -386,8 +395,7 @@ TEST (WindowsEditor, DrawsInTheHostWindowWithTheLinuxLayout)
 				worstY = by;
 			}
 		}
-	std::printf ("largest block difference from the Linux render: %.1f of 255 at (%d, %d)\n", worst, worstX,
-	             worstY);
+	std::printf ("largest block difference from the Linux render: %.3f at (%d, %d)\n", worst, worstX, worstY);
 	EXPECT_LT (worst, NQ_LAYOUT_TOLERANCE);
 }
 
@@ -466,6 +474,38 @@ TEST (WindowsEditor, SliderMouseCasesReachTheHostAsEdits)
 	window.key (VK_CONTROL, false);
 	ASSERT_FALSE (edits.empty ());
 	EXPECT_NEAR (lastValue (), info.defaultNormalizedValue, 1e-6);
+}
+
+TEST (WindowsEditor, TypedValueReachesTheHost)
+{
+	HostWindow window;
+	OpenEditor editor (window);
+	ASSERT_TRUE (editor.attached);
+	auto* controller = editor.host.controller ();
+	// LPCut's value field: container at (12, 52), field at (6, 206), 63 by 22.
+	window.mouse (12 + 6 + 31, 52 + 206 + 11, MOUSEEVENTF_LEFTDOWN);
+	window.mouse (12 + 6 + 31, 52 + 206 + 11, MOUSEEVENTF_LEFTUP);
+	for (int i = 0; i < 12; ++i)
+	{
+		window.key (VK_BACK, true);
+		window.key (VK_BACK, false);
+	}
+	for (wchar_t c : std::wstring (L"5000"))
+		for (DWORD up : {DWORD (0), DWORD (KEYEVENTF_KEYUP)})
+		{
+			INPUT in{};
+			in.type = INPUT_KEYBOARD;
+			in.ki.wScan = c;
+			in.ki.dwFlags = KEYEVENTF_UNICODE | up;
+			SendInput (1, &in, sizeof (in));
+			pump (20);
+		}
+	window.key (VK_RETURN, true);
+	window.key (VK_RETURN, false);
+	ASSERT_FALSE (editor.handler.edits.empty ()) << "no edit reached the host";
+	EXPECT_EQ (editor.handler.edits.back ().kind, 'e');
+	EXPECT_NEAR (controller->getParamNormalized (kLPCut), controller->plainParamToNormalized (kLPCut, 5000.),
+	             1e-6);
 }
 
 TEST (WindowsEditor, ContentScaleTwoDoublesTheWindow)

@@ -1,4 +1,8 @@
 #include "win32frame.h"
+
+// The window's scale is the host's content scale (IPlugViewContentScaleSupport),
+// as on Linux: the host sizes the parent window, so the editor does not follow
+// the screen's DPI on its own.
 #include <cmath>
 #include <map>
 #include <windowsx.h>
@@ -8,10 +12,6 @@ namespace VSTGUI
 
 namespace
 {
-
-// Sent to a child window after its parent moved to a screen of another DPI
-// (Windows 10); named here for headers that predate it.
-constexpr UINT kDpiChangedAfterParent = 0x02E3;
 
 int32_t modifiersOf (WPARAM keys)
 {
@@ -437,16 +437,6 @@ LRESULT Win32Frame::handleMessage (UINT message, WPARAM wParam, LPARAM lParam)
 		case WM_KILLFOCUS:
 			callback->platformOnActivate (false);
 			return 0;
-		case kDpiChangedAfterParent:
-		{
-			using GetDpiForWindowFn = UINT (WINAPI*) (HWND);
-			// Looked up at run time: older systems have no per-window DPI.
-			if (auto getDpi = reinterpret_cast<GetDpiForWindowFn> (reinterpret_cast<void*> (
-			        GetProcAddress (GetModuleHandleW (L"user32.dll"), "GetDpiForWindow"))))
-				if (const UINT dpi = getDpi (window))
-					callback->platformScaleFactorChanged (dpi / 96.);
-			return 0;
-		}
 		default:
 			break;
 	}
