@@ -27,8 +27,8 @@ bool CColor::fromString (const std::string& text, CColor& color)
 		}
 		value[i] = v;
 	}
-	color = CColor (static_cast<uint8_t> (value[0]), static_cast<uint8_t> (value[1]), static_cast<uint8_t> (value[2]),
-	                static_cast<uint8_t> (value[3]));
+	color = CColor (static_cast<uint8_t> (value[0]), static_cast<uint8_t> (value[1]),
+	                static_cast<uint8_t> (value[2]), static_cast<uint8_t> (value[3]));
 	return true;
 }
 

@@ -10,7 +10,8 @@ namespace VSTGUI
 struct CColor
 {
 	constexpr CColor () = default;
-	constexpr CColor (uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) : red (r), green (g), blue (b), alpha (a)
+	constexpr CColor (uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255)
+	    : red (r), green (g), blue (b), alpha (a)
 	{
 	}
 	bool operator== (const CColor& c) const
@@ -28,10 +29,10 @@ struct CColor
 	/** "#rrggbbaa". */
 	std::string toString () const;
 
-	uint8_t red {0};
-	uint8_t green {0};
-	uint8_t blue {0};
-	uint8_t alpha {255};
+	uint8_t red{0};
+	uint8_t green{0};
+	uint8_t blue{0};
+	uint8_t alpha{255};
 };
 
 constexpr CColor kTransparentCColor (255, 255, 255, 0);

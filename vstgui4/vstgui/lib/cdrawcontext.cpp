@@ -8,7 +8,7 @@ CGraphicsTransform CGraphicsTransform::inverse () const
 	const double det = m11 * m22 - m12 * m21;
 	if (det == 0.)
 		return {};
-	CGraphicsTransform inv {m22 / det, -m12 / det, -m21 / det, m11 / det, 0., 0.};
+	CGraphicsTransform inv{m22 / det, -m12 / det, -m21 / det, m11 / det, 0., 0.};
 	inv.dx = -(inv.m11 * dx + inv.m12 * dy);
 	inv.dy = -(inv.m21 * dx + inv.m22 * dy);
 	return inv;
@@ -30,7 +30,7 @@ CRect CGraphicsTransform::transform (const CRect& r) const
 }
 
 CDrawContext::CDrawContext (const CRect& surfaceRect, double scaleFactor)
-: surfaceRect (surfaceRect), scaleFactor (scaleFactor)
+    : surfaceRect (surfaceRect), scaleFactor (scaleFactor)
 {
 	current.clip = surfaceRect;
 	current.font = *getSystemFont ();

@@ -33,15 +33,18 @@ enum CHoriTxtAlign
 /** An affine transform: x' = m11 x + m12 y + dx, y' = m21 x + m22 y + dy. */
 struct CGraphicsTransform
 {
-	double m11 {1.}, m12 {0.}, m21 {0.}, m22 {1.}, dx {0.}, dy {0.};
+	double m11{1.}, m12{0.}, m21{0.}, m22{1.}, dx{0.}, dy{0.};
 
 	static CGraphicsTransform translate (double x, double y) { return {1., 0., 0., 1., x, y}; }
 	static CGraphicsTransform scale (double sx, double sy) { return {sx, 0., 0., sy, 0., 0.}; }
-	CPoint transform (const CPoint& p) const { return {m11 * p.x + m12 * p.y + dx, m21 * p.x + m22 * p.y + dy}; }
+	CPoint transform (const CPoint& p) const
+	{
+		return {m11 * p.x + m12 * p.y + dx, m21 * p.x + m22 * p.y + dy};
+	}
 	/** This transform applied after t. */
 	CGraphicsTransform operator* (const CGraphicsTransform& t) const
 	{
-		return {m11 * t.m11 + m12 * t.m21, m11 * t.m12 + m12 * t.m22, m21 * t.m11 + m22 * t.m21,
+		return {m11 * t.m11 + m12 * t.m21, m11 * t.m12 + m12 * t.m22,    m21 * t.m11 + m22 * t.m21,
 		        m21 * t.m12 + m22 * t.m22, m11 * t.dx + m12 * t.dy + dx, m21 * t.dx + m22 * t.dy + dy};
 	}
 	CGraphicsTransform inverse () const;
@@ -114,8 +117,8 @@ public:
 	virtual void drawBitmap (CBitmap* bitmap, const CRect& dest, const CPoint& offset = CPoint (0, 0),
 	                         float alpha = 1.f) = 0;
 	/** One line of text, vertically centred in rect, in the current font and font colour. */
-	virtual void drawString (UTF8StringPtr string, const CRect& rect, const CHoriTxtAlign hAlign = kCenterText,
-	                         bool antialias = true) = 0;
+	virtual void drawString (UTF8StringPtr string, const CRect& rect,
+	                         const CHoriTxtAlign hAlign = kCenterText, bool antialias = true) = 0;
 	virtual CCoord getStringWidth (UTF8StringPtr string) = 0;
 	/** Makes everything drawn so far visible (window surfaces). */
 	virtual void flush () {}
@@ -128,12 +131,12 @@ protected:
 	/** The back end applies the state's clip and transform before drawing. */
 	struct State
 	{
-		CColor fillColor {kWhiteCColor};
-		CColor frameColor {kBlackCColor};
-		CColor fontColor {kBlackCColor};
-		CCoord lineWidth {1.};
+		CColor fillColor{kWhiteCColor};
+		CColor frameColor{kBlackCColor};
+		CColor fontColor{kBlackCColor};
+		CCoord lineWidth{1.};
 		CFontDesc font;
-		float globalAlpha {1.f};
+		float globalAlpha{1.f};
 		/** The clip in surface units (before the transform). */
 		CRect clip;
 		CGraphicsTransform transform;
@@ -157,8 +160,8 @@ public:
 	/** Premultiplied ARGB, 32 bits a pixel, row by row, stride = width. */
 	struct Pixels
 	{
-		int width {0};
-		int height {0};
+		int width{0};
+		int height{0};
 		std::vector<uint32_t> argb;
 	};
 	virtual Pixels readPixels () = 0;

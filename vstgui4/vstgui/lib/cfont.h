@@ -19,7 +19,7 @@ class CFontDesc : public CBaseObject
 {
 public:
 	CFontDesc (const UTF8String& name = "", CCoord size = 0, int32_t style = 0)
-	: name (name), size (size), style (style)
+	    : name (name), size (size), style (style)
 	{
 	}
 	const UTF8String& getName () const { return name; }
@@ -28,7 +28,10 @@ public:
 	void setName (const UTF8String& n) { name = n; }
 	void setSize (CCoord s) { size = s; }
 	void setStyle (int32_t s) { style = s; }
-	bool operator== (const CFontDesc& f) const { return name == f.name && size == f.size && style == f.style; }
+	bool operator== (const CFontDesc& f) const
+	{
+		return name == f.name && size == f.size && style == f.style;
+	}
 
 private:
 	UTF8String name;

@@ -73,11 +73,11 @@ protected:
 private:
 	VSTGUIEditorInterface* editor;
 	SharedPointer<IPlatformFrame> platformFrame;
-	CView* focusView {nullptr};
+	CView* focusView{nullptr};
 	std::vector<CRect> invalidRects;
-	double scaleFactor {1.};
-	bool opened {false};
-	bool inMouseDown {false};
+	double scaleFactor{1.};
+	bool opened{false};
+	bool inMouseDown{false};
 };
 
 } // namespace VSTGUI

@@ -49,7 +49,8 @@ void CGradientView::draw (CDrawContext* context)
 		// The gradient runs through the middle at the given angle (0: left to right, 90: top to bottom).
 		const double a = gradientAngle * kPi / 180.;
 		const CPoint c = size.getCenter ();
-		const double reach = std::abs (std::cos (a)) * size.getWidth () / 2. + std::abs (std::sin (a)) * size.getHeight () / 2.;
+		const double reach = std::abs (std::cos (a)) * size.getWidth () / 2. +
+		                     std::abs (std::sin (a)) * size.getHeight () / 2.;
 		const CPoint start (c.x - std::cos (a) * reach, c.y - std::sin (a) * reach);
 		const CPoint end (c.x + std::cos (a) * reach, c.y + std::sin (a) * reach);
 		context->fillLinearGradient (path, *gradient, start, end);

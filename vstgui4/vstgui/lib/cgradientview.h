@@ -28,10 +28,10 @@ public:
 
 private:
 	SharedPointer<CGradient> gradient;
-	double gradientAngle {0.};
-	CCoord roundRectRadius {5.};
-	CColor frameColor {kBlackCColor};
-	CCoord frameWidth {1.};
+	double gradientAngle{0.};
+	CCoord roundRectRadius{5.};
+	CColor frameColor{kBlackCColor};
+	CCoord frameWidth{1.};
 };
 
 } // namespace VSTGUI

@@ -28,15 +28,15 @@ public:
 			kCloseSubpath
 		};
 		Type type;
-		CPoint p1 {};
-		CPoint p2 {};
-		CPoint p3 {};
-		CRect rect {};
+		CPoint p1{};
+		CPoint p2{};
+		CPoint p3{};
+		CRect rect{};
 		/** Arc: start and end angle in degrees, clockwise from the positive x axis; round rect: radius. */
-		double startAngle {0.};
-		double endAngle {0.};
-		bool clockwise {true};
-		double radius {0.};
+		double startAngle{0.};
+		double endAngle{0.};
+		bool clockwise{true};
+		double radius{0.};
 	};
 
 	void beginSubpath (const CPoint& p) { elements.push_back ({Element::kMoveTo, p}); }
@@ -47,7 +47,7 @@ public:
 	}
 	void addArc (const CRect& r, double startAngle, double endAngle, bool clockwise)
 	{
-		Element e {Element::kArc};
+		Element e{Element::kArc};
 		e.rect = r;
 		e.startAngle = startAngle;
 		e.endAngle = endAngle;
@@ -56,19 +56,19 @@ public:
 	}
 	void addRect (const CRect& r)
 	{
-		Element e {Element::kRect};
+		Element e{Element::kRect};
 		e.rect = r;
 		elements.push_back (e);
 	}
 	void addEllipse (const CRect& r)
 	{
-		Element e {Element::kEllipse};
+		Element e{Element::kEllipse};
 		e.rect = r;
 		elements.push_back (e);
 	}
 	void addRoundRect (const CRect& r, double radius)
 	{
-		Element e {Element::kRoundRect};
+		Element e{Element::kRoundRect};
 		e.rect = r;
 		e.radius = radius;
 		elements.push_back (e);

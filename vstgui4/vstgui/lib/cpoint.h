@@ -22,8 +22,8 @@ struct CPoint
 	bool operator== (const CPoint& p) const { return x == p.x && y == p.y; }
 	bool operator!= (const CPoint& p) const { return !(*this == p); }
 
-	CCoord x {0.};
-	CCoord y {0.};
+	CCoord x{0.};
+	CCoord y{0.};
 };
 
 } // namespace VSTGUI

@@ -12,7 +12,7 @@ struct CRect
 	constexpr CRect () = default;
 	constexpr CRect (CCoord l, CCoord t, CCoord r, CCoord b) : left (l), top (t), right (r), bottom (b) {}
 	CRect (const CPoint& origin, const CPoint& size)
-	: left (origin.x), top (origin.y), right (origin.x + size.x), bottom (origin.y + size.y)
+	    : left (origin.x), top (origin.y), right (origin.x + size.x), bottom (origin.y + size.y)
 	{
 	}
 
@@ -68,7 +68,10 @@ struct CRect
 	CRect& extend (CCoord dx, CCoord dy) { return inset (-dx, -dy); }
 
 	/** Half open: the right and bottom edges lie outside. */
-	bool pointInside (const CPoint& p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+	bool pointInside (const CPoint& p) const
+	{
+		return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
+	}
 	bool isEmpty () const { return right <= left || bottom <= top; }
 	bool rectOverlap (const CRect& r) const
 	{
@@ -110,10 +113,10 @@ struct CRect
 	}
 	bool operator!= (const CRect& r) const { return !(*this == r); }
 
-	CCoord left {0.};
-	CCoord top {0.};
-	CCoord right {0.};
-	CCoord bottom {0.};
+	CCoord left{0.};
+	CCoord top{0.};
+	CCoord right{0.};
+	CCoord bottom{0.};
 };
 
 } // namespace VSTGUI

@@ -1,7 +1,7 @@
 #include "cview.h"
+#include "../uidescription/icontroller.h"
 #include "cdrawcontext.h"
 #include "cframe.h"
-#include "../uidescription/icontroller.h"
 
 namespace VSTGUI
 {
@@ -9,15 +9,9 @@ namespace VSTGUI
 CView::CView (const CRect& size) : size (size), mouseableArea (size) {}
 
 CView::CView (const CView& other)
-: CBaseObject ()
-, size (other.size)
-, mouseableArea (other.mouseableArea)
-, background (other.background)
-, alphaValue (other.alphaValue)
-, visible (other.visible)
-, mouseEnabled (other.mouseEnabled)
-, transparent (other.transparent)
-, wantsFocus (other.wantsFocus)
+    : CBaseObject (), size (other.size), mouseableArea (other.mouseableArea), background (other.background),
+      alphaValue (other.alphaValue), visible (other.visible), mouseEnabled (other.mouseEnabled),
+      transparent (other.transparent), wantsFocus (other.wantsFocus)
 {
 }
 
@@ -168,13 +162,15 @@ bool CView::removed (CView*)
 
 void CView::registerViewListener (IViewListener* listener)
 {
-	if (listener && std::find (viewListeners.begin (), viewListeners.end (), listener) == viewListeners.end ())
+	if (listener &&
+	    std::find (viewListeners.begin (), viewListeners.end (), listener) == viewListeners.end ())
 		viewListeners.push_back (listener);
 }
 
 void CView::unregisterViewListener (IViewListener* listener)
 {
-	viewListeners.erase (std::remove (viewListeners.begin (), viewListeners.end (), listener), viewListeners.end ());
+	viewListeners.erase (std::remove (viewListeners.begin (), viewListeners.end (), listener),
+	                     viewListeners.end ());
 }
 
 } // namespace VSTGUI

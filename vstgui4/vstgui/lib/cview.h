@@ -93,16 +93,14 @@ public:
 	void registerViewListener (IViewListener* listener);
 	void unregisterViewListener (IViewListener* listener);
 
-	template <class T>
-	bool setAttribute (CViewAttributeID id, const T& value)
+	template <class T> bool setAttribute (CViewAttributeID id, const T& value)
 	{
 		auto& bytes = attributes[id];
 		bytes.resize (sizeof (T));
 		std::memcpy (bytes.data (), &value, sizeof (T));
 		return true;
 	}
-	template <class T>
-	bool getAttribute (CViewAttributeID id, T& value) const
+	template <class T> bool getAttribute (CViewAttributeID id, T& value) const
 	{
 		auto it = attributes.find (id);
 		if (it == attributes.end () || it->second.size () != sizeof (T))
@@ -116,8 +114,7 @@ public:
 	void beforeDelete () override;
 
 protected:
-	template <class F>
-	void forEachViewListener (F f)
+	template <class F> void forEachViewListener (F f)
 	{
 		auto copy = viewListeners;
 		for (auto* l : copy)
@@ -127,19 +124,19 @@ protected:
 
 	CRect size;
 	CRect mouseableArea;
-	CView* parentView {nullptr};
-	CFrame* parentFrame {nullptr};
+	CView* parentView{nullptr};
+	CFrame* parentFrame{nullptr};
 
 private:
 	SharedPointer<CBitmap> background;
 	std::vector<IViewListener*> viewListeners;
 	std::map<CViewAttributeID, std::vector<uint8_t>> attributes;
-	float alphaValue {1.f};
-	bool dirty {false};
-	bool visible {true};
-	bool mouseEnabled {true};
-	bool transparent {false};
-	bool wantsFocus {false};
+	float alphaValue{1.f};
+	bool dirty{false};
+	bool visible{true};
+	bool mouseEnabled{true};
+	bool transparent{false};
+	bool wantsFocus{false};
 };
 
 } // namespace VSTGUI

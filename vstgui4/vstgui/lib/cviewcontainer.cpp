@@ -138,7 +138,8 @@ CMouseEventResult CViewContainer::onMouseDown (CPoint& where, const CButtonState
 	for (auto it = copy.rbegin (); it != copy.rend (); ++it)
 	{
 		CView* child = *it;
-		if (!child->isVisible () || !child->getMouseEnabled () || !child->getMouseableArea ().pointInside (local))
+		if (!child->isVisible () || !child->getMouseEnabled () ||
+		    !child->getMouseableArea ().pointInside (local))
 			continue;
 		CPoint p = local;
 		const CMouseEventResult result = child->onMouseDown (p, buttons);
@@ -192,7 +193,8 @@ bool CViewContainer::onWheel (const CPoint& where, const CMouseWheelAxis& axis, 
 	for (auto it = copy.rbegin (); it != copy.rend (); ++it)
 	{
 		CView* child = *it;
-		if (child->isVisible () && child->getMouseEnabled () && child->getMouseableArea ().pointInside (local))
+		if (child->isVisible () && child->getMouseEnabled () &&
+		    child->getMouseableArea ().pointInside (local))
 			return child->onWheel (local, axis, distance, buttons);
 	}
 	return false;

@@ -23,8 +23,7 @@ public:
 	CView* getView (uint32_t index) const { return index < children.size () ? children[index] : nullptr; }
 	/** The deepest visible view under where (this container's parent coordinates). */
 	CView* getViewAt (const CPoint& where, bool deep = true) const;
-	template <class F>
-	void forEachChild (F f) const
+	template <class F> void forEachChild (F f) const
 	{
 		auto copy = children;
 		for (auto* c : copy)
@@ -52,10 +51,10 @@ public:
 
 protected:
 	std::vector<CView*> children;
-	CView* mouseDownView {nullptr};
+	CView* mouseDownView{nullptr};
 
 private:
-	CColor backgroundColor {kTransparentCColor};
+	CColor backgroundColor{kTransparentCColor};
 };
 
 } // namespace VSTGUI

@@ -16,7 +16,7 @@ std::vector<CVSTGUITimer*>& headlessTimers ()
 } // namespace
 
 CVSTGUITimer::CVSTGUITimer (CallbackFunc callback, uint32_t fireTimeMs, bool doStart)
-: callback (std::move (callback)), fireTime (fireTimeMs)
+    : callback (std::move (callback)), fireTime (fireTimeMs)
 {
 	if (doStart)
 		start ();

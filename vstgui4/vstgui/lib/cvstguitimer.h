@@ -28,7 +28,7 @@ private:
 	CallbackFunc callback;
 	SharedPointer<IPlatformTimer> platformTimer;
 	uint32_t fireTime;
-	bool running {false};
+	bool running{false};
 };
 
 } // namespace VSTGUI

@@ -40,12 +40,11 @@ public:
 	virtual void beforeDelete () {}
 
 private:
-	std::atomic<int32_t> refCount {1};
+	std::atomic<int32_t> refCount{1};
 };
 
 //------------------------------------------------------------------------
-template <class T>
-class SharedPointer
+template <class T> class SharedPointer
 {
 public:
 	SharedPointer () = default;
@@ -56,10 +55,7 @@ public:
 	}
 	SharedPointer (const SharedPointer& o) : SharedPointer (o.ptr) {}
 	SharedPointer (SharedPointer&& o) noexcept : ptr (std::exchange (o.ptr, nullptr)) {}
-	template <class U>
-	SharedPointer (const SharedPointer<U>& o) : SharedPointer (o.get ())
-	{
-	}
+	template <class U> SharedPointer (const SharedPointer<U>& o) : SharedPointer (o.get ()) {}
 	~SharedPointer ()
 	{
 		if (ptr)
@@ -89,23 +85,21 @@ public:
 		return *this;
 	}
 	T* get () const { return ptr; }
-	T* operator-> () const { return ptr; }
+	T* operator->() const { return ptr; }
 	T& operator* () const { return *ptr; }
 	operator T* () const { return ptr; }
 	explicit operator bool () const { return ptr != nullptr; }
 
 private:
-	T* ptr {nullptr};
+	T* ptr{nullptr};
 };
 
 /** Takes over the reference that creation gave. */
-template <class T>
-SharedPointer<T> owned (T* p)
+template <class T> SharedPointer<T> owned (T* p)
 {
 	return SharedPointer<T> (p, false);
 }
-template <class T, class... Args>
-SharedPointer<T> makeOwned (Args&&... args)
+template <class T, class... Args> SharedPointer<T> makeOwned (Args&&... args)
 {
 	return SharedPointer<T> (new T (std::forward<Args> (args)...), false);
 }

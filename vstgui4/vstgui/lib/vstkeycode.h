@@ -42,9 +42,9 @@ enum KeyModifier
 /** One key press: a character (Unicode code point) or a virtual key. */
 struct VstKeyCode
 {
-	int32_t character {0};
-	unsigned char virt {0};
-	unsigned char modifier {0};
+	int32_t character{0};
+	unsigned char virt{0};
+	unsigned char modifier{0};
 };
 
 } // namespace VSTGUI

@@ -95,8 +95,7 @@ bool toUtf16 (const char* text, String128 out)
 	return true;
 }
 
-template <class F>
-void forEachView (CView* view, F f)
+template <class F> void forEachView (CView* view, F f)
 {
 	f (view);
 	if (auto* container = dynamic_cast<CViewContainer*> (view))
@@ -106,8 +105,8 @@ void forEachView (CView* view, F f)
 } // namespace
 
 VST3Editor::VST3Editor (EditController* controller, UTF8StringPtr templateName, UTF8StringPtr xmlFile)
-: EditorView (controller), description (std::make_unique<UIDescription> (xmlFile ? xmlFile : "")),
-  templateName (templateName ? templateName : "")
+    : EditorView (controller), description (std::make_unique<UIDescription> (xmlFile ? xmlFile : "")),
+      templateName (templateName ? templateName : "")
 {
 	// Host-side parameter changes reach the editor through the SDK's dependency
 	// mechanism, which needs the update handler.
@@ -118,7 +117,8 @@ VST3Editor::VST3Editor (EditController* controller, UTF8StringPtr templateName, 
 	if (!description->getTemplateSize (this->templateName, templateSize) || templateSize.x < 1 ||
 	    templateSize.y < 1 || templateSize.x > 8192 || templateSize.y > 8192)
 	{
-		std::fprintf (stderr, "vstgui: template \"%s\" is missing or has no usable size\n", this->templateName.c_str ());
+		std::fprintf (stderr, "vstgui: template \"%s\" is missing or has no usable size\n",
+		              this->templateName.c_str ());
 		return;
 	}
 	// A dry build without a controller finds unknown classes and bad values now,
@@ -197,53 +197,61 @@ void VST3Editor::close ()
 
 void VST3Editor::bindControls (CView* root)
 {
-	forEachView (root, [this] (CView* view) {
-		auto* control = dynamic_cast<CControl*> (view);
-		if (!control || control->getTag () < 0)
-			return;
-		Parameter* parameter = getController ()->getParameterObject (static_cast<ParamID> (control->getTag ()));
-		if (!parameter || (delegate && delegate->isPrivateParameter (parameter->getInfo ().id)))
-			return;
-		auto& binding = bindings[parameter->getInfo ().id];
-		if (!binding.parameter)
-		{
-			binding.parameter = parameter;
-			parameter->addDependent (this);
-		}
-		binding.controls.push_back (control);
-		control->setDefaultValue (static_cast<float> (control->getMin () + parameter->getInfo ().defaultNormalizedValue *
-		                                                                     control->getRange ()));
+	forEachView (
+	    root,
+	    [this] (CView* view)
+	    {
+		    auto* control = dynamic_cast<CControl*> (view);
+		    if (!control || control->getTag () < 0)
+			    return;
+		    Parameter* parameter =
+		        getController ()->getParameterObject (static_cast<ParamID> (control->getTag ()));
+		    if (!parameter || (delegate && delegate->isPrivateParameter (parameter->getInfo ().id)))
+			    return;
+		    auto& binding = bindings[parameter->getInfo ().id];
+		    if (!binding.parameter)
+		    {
+			    binding.parameter = parameter;
+			    parameter->addDependent (this);
+		    }
+		    binding.controls.push_back (control);
+		    control->setDefaultValue (static_cast<float> (
+		        control->getMin () + parameter->getInfo ().defaultNormalizedValue * control->getRange ()));
 
-		if (auto* display = dynamic_cast<CParamDisplay*> (control))
-		{
-			// The parameter's own text, with its unit.
-			display->setValueToStringFunction ([parameter, display] (float, std::string& result, CParamDisplay*) {
-				const float range = display->getRange ();
-				const ParamValue normalized =
-				    range == 0.f ? 0. : (display->getValue () - display->getMin ()) / range;
-				String128 text = {};
-				parameter->toString (normalized, text);
-				result = toUtf8 (text, 128);
-				const std::string units = toUtf8 (parameter->getInfo ().units, 128);
-				if (!units.empty () && !result.empty ())
-					result += " " + units;
-				return true;
-			});
-		}
-		if (auto* edit = dynamic_cast<CTextEdit*> (control))
-		{
-			edit->setStringToValueFunction ([parameter] (UTF8StringPtr text, float& result, CTextEdit* e) {
-				String128 utf16 = {};
-				ParamValue normalized = 0;
-				if (!text || !toUtf16 (text, utf16) || !parameter->fromString (utf16, normalized) ||
-				    !std::isfinite (normalized))
-					return false;
-				result = static_cast<float> (e->getMin () + normalized * e->getRange ());
-				return true;
-			});
-		}
-		updateControl (control, parameter);
-	});
+		    if (auto* display = dynamic_cast<CParamDisplay*> (control))
+		    {
+			    // The parameter's own text, with its unit.
+			    display->setValueToStringFunction (
+			        [parameter, display] (float, std::string& result, CParamDisplay*)
+			        {
+				        const float range = display->getRange ();
+				        const ParamValue normalized =
+				            range == 0.f ? 0. : (display->getValue () - display->getMin ()) / range;
+				        String128 text = {};
+				        parameter->toString (normalized, text);
+				        result = toUtf8 (text, 128);
+				        const std::string units = toUtf8 (parameter->getInfo ().units, 128);
+				        if (!units.empty () && !result.empty ())
+					        result += " " + units;
+				        return true;
+			        });
+		    }
+		    if (auto* edit = dynamic_cast<CTextEdit*> (control))
+		    {
+			    edit->setStringToValueFunction (
+			        [parameter] (UTF8StringPtr text, float& result, CTextEdit* e)
+			        {
+				        String128 utf16 = {};
+				        ParamValue normalized = 0;
+				        if (!text || !toUtf16 (text, utf16) || !parameter->fromString (utf16, normalized) ||
+				            !std::isfinite (normalized))
+					        return false;
+				        result = static_cast<float> (e->getMin () + normalized * e->getRange ());
+				        return true;
+			        });
+		    }
+		    updateControl (control, parameter);
+	    });
 }
 
 void VST3Editor::unbindControls ()
@@ -277,8 +285,9 @@ void VST3Editor::updateControl (CControl* control, Parameter* parameter)
 		edit->invalid ();
 		return;
 	}
+	const float before = control->getValue ();
 	control->setValue (value);
-	if (control->isDirty () || dynamic_cast<CParamDisplay*> (control))
+	if (control->getValue () != before || dynamic_cast<CParamDisplay*> (control))
 		control->invalid ();
 }
 

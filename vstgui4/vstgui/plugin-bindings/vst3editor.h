@@ -30,12 +30,13 @@ public:
 	{
 		return nullptr;
 	}
-	virtual CView* verifyView (CView* view, const UIAttributes& /*attributes*/, const IUIDescription* /*description*/,
-	                           VST3Editor* /*editor*/)
+	virtual CView* verifyView (CView* view, const UIAttributes& /*attributes*/,
+	                           const IUIDescription* /*description*/, VST3Editor* /*editor*/)
 	{
 		return view;
 	}
-	virtual bool findParameter (const CPoint& /*pos*/, Steinberg::Vst::ParamID& /*paramID*/, VST3Editor* /*editor*/)
+	virtual bool findParameter (const CPoint& /*pos*/, Steinberg::Vst::ParamID& /*paramID*/,
+	                            VST3Editor* /*editor*/)
 	{
 		return false;
 	}
@@ -55,7 +56,8 @@ class VST3Editor : public Steinberg::Vst::EditorView,
                    public Steinberg::IPlugViewContentScaleSupport
 {
 public:
-	VST3Editor (Steinberg::Vst::EditController* controller, UTF8StringPtr templateName, UTF8StringPtr xmlFile);
+	VST3Editor (Steinberg::Vst::EditController* controller, UTF8StringPtr templateName,
+	            UTF8StringPtr xmlFile);
 
 	/** The UI description loaded and its template builds: the editor can open. */
 	bool isValid () const { return valid; }
@@ -84,7 +86,8 @@ public:
 	void controlBeginEdit (CControl* control) override;
 	void controlEndEdit (CControl* control) override;
 	CView* createView (const UIAttributes& attributes, const IUIDescription* description) override;
-	CView* verifyView (CView* view, const UIAttributes& attributes, const IUIDescription* description) override;
+	CView* verifyView (CView* view, const UIAttributes& attributes,
+	                   const IUIDescription* description) override;
 	IController* createSubController (UTF8StringPtr name, const IUIDescription* description) override;
 
 	//--- parameter changes from the host
@@ -92,7 +95,7 @@ public:
 
 	OBJ_METHODS (VST3Editor, Steinberg::Vst::EditorView)
 	DEFINE_INTERFACES
-		DEF_INTERFACE (Steinberg::IPlugViewContentScaleSupport)
+	DEF_INTERFACE (Steinberg::IPlugViewContentScaleSupport)
 	END_DEFINE_INTERFACES (Steinberg::Vst::EditorView)
 	REFCOUNT_METHODS (Steinberg::Vst::EditorView)
 
@@ -113,12 +116,12 @@ private:
 
 	std::unique_ptr<UIDescription> description;
 	std::string templateName;
-	VST3EditorDelegate* delegate {nullptr};
-	CFrame* frame {nullptr};
+	VST3EditorDelegate* delegate{nullptr};
+	CFrame* frame{nullptr};
 	CPoint templateSize;
 	std::map<Steinberg::Vst::ParamID, Binding> bindings;
-	double contentScale {1.};
-	bool valid {false};
+	double contentScale{1.};
+	bool valid{false};
 };
 
 } // namespace VSTGUI

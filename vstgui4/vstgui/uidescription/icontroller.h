@@ -13,7 +13,10 @@ class IUIDescription;
 class IController : public IControlListener
 {
 public:
-	virtual int32_t getTagForName (UTF8StringPtr /*name*/, int32_t registeredTag) const { return registeredTag; }
+	virtual int32_t getTagForName (UTF8StringPtr /*name*/, int32_t registeredTag) const
+	{
+		return registeredTag;
+	}
 	virtual IControlListener* getControlListener (UTF8StringPtr /*controlTagName*/) { return this; }
 	virtual CView* createView (const UIAttributes& /*attributes*/, const IUIDescription* /*description*/)
 	{

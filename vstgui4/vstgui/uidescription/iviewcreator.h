@@ -34,12 +34,14 @@ public:
 	virtual const char* getBaseViewName () const = 0;
 	virtual CView* create (const UIAttributes& attributes, const IUIDescription* description) const = 0;
 	/** Applies this class's attributes; false when a value is not valid. */
-	virtual bool apply (CView* view, const UIAttributes& attributes, const IUIDescription* description) const = 0;
+	virtual bool apply (CView* view, const UIAttributes& attributes,
+	                    const IUIDescription* description) const = 0;
 	virtual bool getAttributeNames (StringList& attributeNames) const = 0;
 	virtual AttrType getAttributeType (const std::string& attributeName) const = 0;
 	virtual bool getAttributeValue (CView* view, const std::string& attributeName, std::string& stringValue,
 	                                const IUIDescription* desc) const = 0;
-	virtual bool getPossibleListValues (const std::string& /*attributeName*/, ConstStringPtrList& /*values*/) const
+	virtual bool getPossibleListValues (const std::string& /*attributeName*/,
+	                                    ConstStringPtrList& /*values*/) const
 	{
 		return false;
 	}

@@ -32,10 +32,10 @@ struct NamedColor
 	CColor color;
 };
 constexpr NamedColor kStandardColors[] = {
-    {"~ BlackCColor", kBlackCColor},   {"~ WhiteCColor", kWhiteCColor},
-    {"~ GreyCColor", kGreyCColor},     {"~ RedCColor", kRedCColor},
-    {"~ GreenCColor", kGreenCColor},   {"~ BlueCColor", kBlueCColor},
-    {"~ YellowCColor", kYellowCColor}, {"~ CyanCColor", kCyanCColor},
+    {"~ BlackCColor", kBlackCColor},     {"~ WhiteCColor", kWhiteCColor},
+    {"~ GreyCColor", kGreyCColor},       {"~ RedCColor", kRedCColor},
+    {"~ GreenCColor", kGreenCColor},     {"~ BlueCColor", kBlueCColor},
+    {"~ YellowCColor", kYellowCColor},   {"~ CyanCColor", kCyanCColor},
     {"~ MagentaCColor", kMagentaCColor}, {"~ TransparentCColor", kTransparentCColor},
 };
 
@@ -174,7 +174,8 @@ bool UIDescription::readResources (const UINode& d)
 			if (!family || (sizeNode && (!UIAttributes::stringToDouble (sizeNode->text, size) || size <= 0)))
 				return fail ("font \"" + name + "\" needs a font-name and a positive size");
 			int32_t style = kNormalFace;
-			auto flag = [&] (const char* key, int32_t bit) {
+			auto flag = [&] (const char* key, int32_t bit)
+			{
 				if (const UINode* n = entry.find (key); n && n->text == "true")
 					style |= bit;
 			};
@@ -195,7 +196,8 @@ bool UIDescription::readResources (const UINode& d)
 				const UINode* start = stop.find ("start");
 				CColor c;
 				double s = 0;
-				if (!rgba || !start || !getColor (rgba->text, c) || !UIAttributes::stringToDouble (start->text, s))
+				if (!rgba || !start || !getColor (rgba->text, c) ||
+				    !UIAttributes::stringToDouble (start->text, s))
 					return fail ("gradient \"" + name + "\" has a bad colour stop");
 				gradient->addColorStop (s, c);
 			}

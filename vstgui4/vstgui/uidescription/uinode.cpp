@@ -18,12 +18,18 @@ public:
 
 	bool null () override { return value (UINode::Type::kNull, "null"); }
 	bool boolean (bool b) override { return value (UINode::Type::kBool, b ? "true" : "false"); }
-	bool number_integer (number_integer_t n) override { return value (UINode::Type::kNumber, std::to_string (n)); }
+	bool number_integer (number_integer_t n) override
+	{
+		return value (UINode::Type::kNumber, std::to_string (n));
+	}
 	bool number_unsigned (number_unsigned_t n) override
 	{
 		return value (UINode::Type::kNumber, std::to_string (n));
 	}
-	bool number_float (number_float_t, const string_t& s) override { return value (UINode::Type::kNumber, s); }
+	bool number_float (number_float_t, const string_t& s) override
+	{
+		return value (UINode::Type::kNumber, s);
+	}
 	bool string (string_t& s) override { return value (UINode::Type::kString, s); }
 	bool binary (binary_t&) override { return false; }
 	bool start_object (std::size_t) override { return open (UINode::Type::kObject); }
@@ -35,7 +41,8 @@ public:
 		pendingKey = k;
 		return true;
 	}
-	bool parse_error (std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override
+	bool parse_error (std::size_t position, const std::string&,
+	                  const nlohmann::detail::exception& ex) override
 	{
 		error = "malformed JSON at byte " + std::to_string (position) + ": " + ex.what ();
 		return false;
@@ -54,7 +61,8 @@ private:
 			return &root;
 		}
 		UINode* parent = stack.back ();
-		parent->members.emplace_back (parent->type == UINode::Type::kObject ? pendingKey : std::string (), UINode {});
+		parent->members.emplace_back (parent->type == UINode::Type::kObject ? pendingKey : std::string (),
+		                              UINode{});
 		pendingKey.clear ();
 		return &parent->members.back ().second;
 	}
@@ -92,14 +100,14 @@ private:
 	UINode& root;
 	std::vector<UINode*> stack;
 	std::string pendingKey;
-	bool rootSet {false};
+	bool rootSet{false};
 };
 
 } // namespace
 
 bool UINode::parse (const std::string& json, UINode& result, std::string& error)
 {
-	result = UINode {};
+	result = UINode{};
 	TreeBuilder builder (result);
 	bool ok = false;
 	try
@@ -114,7 +122,7 @@ bool UINode::parse (const std::string& json, UINode& result, std::string& error)
 	if (!ok)
 	{
 		error = builder.error.empty () ? "malformed JSON" : builder.error;
-		result = UINode {};
+		result = UINode{};
 	}
 	return ok;
 }

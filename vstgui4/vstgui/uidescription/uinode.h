@@ -22,7 +22,7 @@ struct UINode
 		kObject,
 		kArray
 	};
-	Type type {Type::kNull};
+	Type type{Type::kNull};
 	/** Strings and the text of numbers and booleans. */
 	std::string text;
 	/** Objects: members in order; arrays: items with empty names. */

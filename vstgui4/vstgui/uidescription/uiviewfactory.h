@@ -17,7 +17,8 @@ public:
 	CView* createView (const UIAttributes& attributes, const IUIDescription* description,
 	                   std::string& error) const;
 	/** Writes back every attribute of the view's class chain. */
-	bool getAttributesForView (CView* view, const IUIDescription* description, UIAttributes& attributes) const;
+	bool getAttributesForView (CView* view, const IUIDescription* description,
+	                           UIAttributes& attributes) const;
 	const IViewCreator* getCreator (const std::string& className) const;
 	/** Attribute names of a class and its bases. */
 	bool getAttributeNames (const std::string& className, StringList& names) const;

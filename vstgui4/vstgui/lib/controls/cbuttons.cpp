@@ -6,7 +6,7 @@ namespace VSTGUI
 
 COnOffButton::COnOffButton (const CRect& size, IControlListener* listener, int32_t tag, CBitmap* background,
                             int32_t style)
-: CControl (size, listener, tag, background), style (style)
+    : CControl (size, listener, tag, background), style (style)
 {
 	setWantsFocus (true);
 }

@@ -7,22 +7,16 @@ namespace VSTGUI
 {
 
 CControl::CControl (const CRect& size, IControlListener* listener, int32_t tag, CBitmap* background)
-: CView (size), listener (listener), tag (tag)
+    : CView (size), listener (listener), tag (tag)
 {
 	if (background)
 		setBackground (background);
 }
 
 CControl::CControl (const CControl& other)
-: CView (other)
-, listener (other.listener)
-, tag (other.tag)
-, value (other.value)
-, oldValue (other.oldValue)
-, vmin (other.vmin)
-, vmax (other.vmax)
-, defaultValue (other.defaultValue)
-, wheelInc (other.wheelInc)
+    : CView (other), listener (other.listener), tag (other.tag), value (other.value),
+      oldValue (other.oldValue), vmin (other.vmin), vmax (other.vmax), defaultValue (other.defaultValue),
+      wheelInc (other.wheelInc)
 {
 }
 

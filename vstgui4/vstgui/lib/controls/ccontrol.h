@@ -61,8 +61,7 @@ public:
 	bool removed (CView* parent) override;
 
 protected:
-	template <class F>
-	void forEachListener (F f)
+	template <class F> void forEachListener (F f)
 	{
 		remember ();
 		if (listener)
@@ -77,13 +76,13 @@ protected:
 	IControlListener* listener;
 	std::vector<IControlListener*> subListeners;
 	int32_t tag;
-	float value {0.f};
-	float oldValue {1.f};
-	float vmin {0.f};
-	float vmax {1.f};
-	float defaultValue {0.5f};
-	float wheelInc {0.1f};
-	int32_t editing {0};
+	float value{0.f};
+	float oldValue{1.f};
+	float vmin{0.f};
+	float vmax{1.f};
+	float defaultValue{0.5f};
+	float wheelInc{0.1f};
+	int32_t editing{0};
 };
 
 /** Wheel turns as one edit gesture: begun at the first step, ended after a pause. */
@@ -98,7 +97,7 @@ protected:
 
 private:
 	SharedPointer<CVSTGUITimer> wheelEditTimer;
-	CControl* wheelEditControl {nullptr};
+	CControl* wheelEditControl{nullptr};
 };
 
 } // namespace VSTGUI

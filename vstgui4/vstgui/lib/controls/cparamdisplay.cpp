@@ -5,23 +5,15 @@ namespace VSTGUI
 {
 
 CParamDisplay::CParamDisplay (const CRect& size, CBitmap* background, int32_t style)
-: CControl (size, nullptr, -1, background), font (getNormalFont ()), style (style)
+    : CControl (size, nullptr, -1, background), font (getNormalFont ()), style (style)
 {
 }
 
 CParamDisplay::CParamDisplay (const CParamDisplay& other)
-: CControl (other)
-, valueToString (other.valueToString)
-, font (other.font)
-, fontColor (other.fontColor)
-, backColor (other.backColor)
-, frameColor (other.frameColor)
-, horiTxtAlign (other.horiTxtAlign)
-, textInset (other.textInset)
-, roundRectRadius (other.roundRectRadius)
-, frameWidth (other.frameWidth)
-, style (other.style)
-, precision (other.precision)
+    : CControl (other), valueToString (other.valueToString), font (other.font), fontColor (other.fontColor),
+      backColor (other.backColor), frameColor (other.frameColor), horiTxtAlign (other.horiTxtAlign),
+      textInset (other.textInset), roundRectRadius (other.roundRectRadius), frameWidth (other.frameWidth),
+      style (other.style), precision (other.precision)
 {
 }
 

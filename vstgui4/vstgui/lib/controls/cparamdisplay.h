@@ -22,7 +22,8 @@ public:
 		kRoundRectStyle = 1 << 14,
 		kNoFrame = 1 << 15,
 	};
-	using ValueToStringFunction = std::function<bool (float value, std::string& result, CParamDisplay* display)>;
+	using ValueToStringFunction =
+	    std::function<bool (float value, std::string& result, CParamDisplay* display)>;
 
 	CParamDisplay (const CRect& size, CBitmap* background = nullptr, int32_t style = 0);
 	CParamDisplay (const CParamDisplay& other);
@@ -59,15 +60,15 @@ protected:
 
 	ValueToStringFunction valueToString;
 	SharedPointer<CFontDesc> font;
-	CColor fontColor {kWhiteCColor};
-	CColor backColor {kBlackCColor};
-	CColor frameColor {kBlackCColor};
-	CHoriTxtAlign horiTxtAlign {kCenterText};
+	CColor fontColor{kWhiteCColor};
+	CColor backColor{kBlackCColor};
+	CColor frameColor{kBlackCColor};
+	CHoriTxtAlign horiTxtAlign{kCenterText};
 	CPoint textInset;
-	CCoord roundRectRadius {6.};
-	CCoord frameWidth {1.};
+	CCoord roundRectRadius{6.};
+	CCoord frameWidth{1.};
 	int32_t style;
-	uint8_t precision {2};
+	uint8_t precision{2};
 };
 
 } // namespace VSTGUI

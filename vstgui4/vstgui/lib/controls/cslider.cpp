@@ -16,21 +16,15 @@ constexpr uint32_t kRampIntervalMs = 16;
 
 //------------------------------------------------------------------------
 CSliderBase::CSliderBase (const CRect& size, IControlListener* listener, int32_t tag)
-: CControl (size, listener, tag)
+    : CControl (size, listener, tag)
 {
 	setWantsFocus (true);
 }
 
 CSliderBase::CSliderBase (const CSliderBase& other)
-: CControl (other)
-, CMouseWheelEditingSupport ()
-, style (other.style)
-, sliderMode (other.sliderMode)
-, offsetHandle (other.offsetHandle)
-, handleWidth (other.handleWidth)
-, handleHeight (other.handleHeight)
-, handleRange (other.handleRange)
-, zoomFactor (other.zoomFactor)
+    : CControl (other), CMouseWheelEditingSupport (), style (other.style), sliderMode (other.sliderMode),
+      offsetHandle (other.offsetHandle), handleWidth (other.handleWidth), handleHeight (other.handleHeight),
+      handleRange (other.handleRange), zoomFactor (other.zoomFactor)
 {
 }
 
@@ -126,7 +120,8 @@ CCoord CSliderBase::calculateDelta (const CPoint& where, CRect* handleRect) cons
 {
 	const bool horizontal = isStyleHorizontal ();
 	const Mode mode = getEffectiveSliderMode ();
-	const float base = static_cast<float> (horizontal ? size.left + offsetHandle.x : size.top + offsetHandle.y);
+	const float base =
+	    static_cast<float> (horizontal ? size.left + offsetHandle.x : size.top + offsetHandle.y);
 	const float length = static_cast<float> (horizontal ? handleWidth : handleHeight);
 	// Jumping puts the handle's middle (less one unit) under the pointer.
 	const float jumpDelta = base + length / 2.f - 1.f;
@@ -219,8 +214,9 @@ CMouseEventResult CSliderBase::onMouseMoved (CPoint& where, const CButtonState& 
 	float normValue = calculateNewValue (where);
 	if (buttons & kZoomModifier)
 		normValue = oldVal + ((normValue - oldVal) / zoomFactor);
+	const float before = value;
 	setValueNormalized (normValue);
-	if (isDirty ())
+	if (value != before)
 	{
 		valueChanged ();
 		invalid ();
@@ -250,8 +246,9 @@ CMouseEventResult CSliderBase::onMouseCancel ()
 	}
 	if (isEditing ())
 	{
+		const float before = value;
 		setValue (startVal);
-		if (isDirty ())
+		if (value != before)
 		{
 			valueChanged ();
 			invalid ();
@@ -274,8 +271,9 @@ void CSliderBase::doRamping ()
 	const float step = std::min (kRampStep, std::abs (target - current));
 	if (step == 0.f)
 		return;
+	const float before = value;
 	setValueNormalized (current + (target > current ? step : -step));
-	if (isDirty ())
+	if (value != before)
 	{
 		valueChanged ();
 		invalid ();
@@ -294,8 +292,9 @@ bool CSliderBase::onWheel (const CPoint&, const CMouseWheelAxis& axis, const flo
 		d = -d;
 	float normValue = getValueNormalized ();
 	normValue += (buttons & kZoomModifier) ? 0.1f * d * getWheelInc () : d * getWheelInc ();
+	const float before = value;
 	setValueNormalized (normValue);
-	if (isDirty ())
+	if (value != before)
 	{
 		invalid ();
 		onMouseWheelEditing (this);
@@ -310,17 +309,23 @@ int32_t CSliderBase::onKeyDown (VstKeyCode& keyCode)
 	switch (keyCode.virt)
 	{
 		case VKEY_UP:
-		case VKEY_RIGHT: direction = 1.f; break;
+		case VKEY_RIGHT:
+			direction = 1.f;
+			break;
 		case VKEY_DOWN:
-		case VKEY_LEFT: direction = -1.f; break;
-		default: return -1;
+		case VKEY_LEFT:
+			direction = -1.f;
+			break;
+		default:
+			return -1;
 	}
 	if (keyCode.modifier & ~MODIFIER_SHIFT)
 		return -1;
 	const float step = (keyCode.modifier & MODIFIER_SHIFT) ? 0.1f * getWheelInc () : getWheelInc ();
 	beginEdit ();
+	const float before = value;
 	setValueNormalized (getValueNormalized () + direction * step);
-	if (isDirty ())
+	if (value != before)
 	{
 		valueChanged ();
 		invalid ();
@@ -341,9 +346,10 @@ bool CSliderBase::removed (CView* parent)
 }
 
 //------------------------------------------------------------------------
-CSlider::CSlider (const CRect& size, IControlListener* listener, int32_t tag, int32_t iMinPos, int32_t iMaxPos,
-                  CBitmap* handle, CBitmap* background, const CPoint& offset, const int32_t style)
-: CSliderBase (size, listener, tag), backgroundOffset (offset)
+CSlider::CSlider (const CRect& size, IControlListener* listener, int32_t tag, int32_t iMinPos,
+                  int32_t iMaxPos, CBitmap* handle, CBitmap* background, const CPoint& offset,
+                  const int32_t style)
+    : CSliderBase (size, listener, tag), backgroundOffset (offset)
 {
 	if (background)
 		setBackground (background);
@@ -358,7 +364,7 @@ CSlider::CSlider (const CRect& size, IControlListener* listener, int32_t tag, in
 
 CSlider::CSlider (const CRect& size, IControlListener* listener, int32_t tag, const CPoint& offsetHandle,
                   int32_t, CBitmap* handle, CBitmap* background, const CPoint& offset, const int32_t style)
-: CSliderBase (size, listener, tag), backgroundOffset (offset)
+    : CSliderBase (size, listener, tag), backgroundOffset (offset)
 {
 	if (background)
 		setBackground (background);
@@ -397,16 +403,16 @@ void CSlider::draw (CDrawContext* context)
 		if (isStyleHorizontal ())
 		{
 			const CCoord mid = handleRect.left + handleWidth / 2.;
-			const CCoord origin = fromCenter ? size.left + getWidth () / 2.
-			                                 : (isInverseStyle () ? size.right : size.left);
+			const CCoord origin =
+			    fromCenter ? size.left + getWidth () / 2. : (isInverseStyle () ? size.right : size.left);
 			r.left = std::min (origin, mid);
 			r.right = std::max (origin, mid);
 		}
 		else
 		{
 			const CCoord mid = handleRect.top + handleHeight / 2.;
-			const CCoord origin = fromCenter ? size.top + getHeight () / 2.
-			                                 : (isInverseStyle () ? size.bottom : size.top);
+			const CCoord origin =
+			    fromCenter ? size.top + getHeight () / 2. : (isInverseStyle () ? size.bottom : size.top);
 			r.top = std::min (origin, mid);
 			r.bottom = std::max (origin, mid);
 		}
@@ -428,14 +434,14 @@ void CSlider::draw (CDrawContext* context)
 CVerticalSlider::CVerticalSlider (const CRect& size, IControlListener* listener, int32_t tag, int32_t iMinPos,
                                   int32_t iMaxPos, CBitmap* handle, CBitmap* background, const CPoint& offset,
                                   const int32_t style)
-: CSlider (size, listener, tag, iMinPos, iMaxPos, handle, background, offset, style | kVertical)
+    : CSlider (size, listener, tag, iMinPos, iMaxPos, handle, background, offset, style | kVertical)
 {
 }
 
 CHorizontalSlider::CHorizontalSlider (const CRect& size, IControlListener* listener, int32_t tag,
                                       int32_t iMinPos, int32_t iMaxPos, CBitmap* handle, CBitmap* background,
                                       const CPoint& offset, const int32_t style)
-: CSlider (size, listener, tag, iMinPos, iMaxPos, handle, background, offset, style | kHorizontal)
+    : CSlider (size, listener, tag, iMinPos, iMaxPos, handle, background, offset, style | kHorizontal)
 {
 }
 

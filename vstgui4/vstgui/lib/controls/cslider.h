@@ -82,18 +82,18 @@ protected:
 	void updateHandleRange ();
 	void doRamping ();
 
-	int32_t style {kLeft | kHorizontal};
-	Mode sliderMode {kUseGlobal};
+	int32_t style{kLeft | kHorizontal};
+	Mode sliderMode{kUseGlobal};
 	CPoint offsetHandle;
-	CCoord handleWidth {1.};
-	CCoord handleHeight {1.};
-	CCoord handleRange {0.};
-	float zoomFactor {10.f};
+	CCoord handleWidth{1.};
+	CCoord handleHeight{1.};
+	CCoord handleRange{0.};
+	float zoomFactor{10.f};
 
 	// state of a drag
-	CCoord delta {0.};
-	float oldVal {0.f};
-	float startVal {0.f};
+	CCoord delta{0.};
+	float oldVal{0.f};
+	float startVal{0.f};
 	CButtonState oldButton;
 	CPoint mouseStartPoint;
 	CPoint rampTarget;
@@ -141,27 +141,27 @@ public:
 private:
 	SharedPointer<CBitmap> handle;
 	CPoint backgroundOffset;
-	int32_t drawStyle {0};
-	CColor frameColor {kGreyCColor};
-	CColor backColor {kBlackCColor};
-	CColor valueColor {kWhiteCColor};
-	CCoord frameWidth {1.};
+	int32_t drawStyle{0};
+	CColor frameColor{kGreyCColor};
+	CColor backColor{kBlackCColor};
+	CColor valueColor{kWhiteCColor};
+	CCoord frameWidth{1.};
 };
 
 class CVerticalSlider : public CSlider
 {
 public:
 	CVerticalSlider (const CRect& size, IControlListener* listener, int32_t tag, int32_t iMinPos,
-	                 int32_t iMaxPos, CBitmap* handle, CBitmap* background, const CPoint& offset = CPoint (0, 0),
-	                 const int32_t style = kBottom);
+	                 int32_t iMaxPos, CBitmap* handle, CBitmap* background,
+	                 const CPoint& offset = CPoint (0, 0), const int32_t style = kBottom);
 };
 
 class CHorizontalSlider : public CSlider
 {
 public:
 	CHorizontalSlider (const CRect& size, IControlListener* listener, int32_t tag, int32_t iMinPos,
-	                   int32_t iMaxPos, CBitmap* handle, CBitmap* background, const CPoint& offset = CPoint (0, 0),
-	                   const int32_t style = kLeft);
+	                   int32_t iMaxPos, CBitmap* handle, CBitmap* background,
+	                   const CPoint& offset = CPoint (0, 0), const int32_t style = kLeft);
 };
 
 } // namespace VSTGUI

@@ -6,7 +6,7 @@ namespace VSTGUI
 
 CTextEdit::CTextEdit (const CRect& size, IControlListener* listener, int32_t tag, UTF8StringPtr txt,
                       CBitmap* background, const int32_t style)
-: CTextLabel (size, txt, background, style)
+    : CTextLabel (size, txt, background, style)
 {
 	setListener (listener);
 	setTag (tag);
@@ -143,7 +143,8 @@ int32_t CTextEdit::onKeyDown (VstKeyCode& keyCode)
 				editText.pop_back ();
 			invalid ();
 			return 1;
-		default: break;
+		default:
+			break;
 	}
 	const int32_t c = keyCode.character;
 	if (c < 0x20 || c == 0x7F || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || editText.size () > 64)

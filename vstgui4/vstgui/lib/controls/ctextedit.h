@@ -12,7 +12,8 @@ namespace VSTGUI
 class CTextEdit : public CTextLabel
 {
 public:
-	using StringToValueFunction = std::function<bool (UTF8StringPtr text, float& result, CTextEdit* textEdit)>;
+	using StringToValueFunction =
+	    std::function<bool (UTF8StringPtr text, float& result, CTextEdit* textEdit)>;
 
 	CTextEdit (const CRect& size, IControlListener* listener, int32_t tag, UTF8StringPtr txt = nullptr,
 	           CBitmap* background = nullptr, const int32_t style = 0);
@@ -40,7 +41,7 @@ protected:
 private:
 	StringToValueFunction stringToValue;
 	std::string editText;
-	bool editingText {false};
+	bool editingText{false};
 };
 
 } // namespace VSTGUI

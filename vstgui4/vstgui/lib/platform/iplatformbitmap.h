@@ -15,7 +15,7 @@ public:
 	void setScaleFactor (double f) { scaleFactor = f; }
 
 private:
-	double scaleFactor {1.};
+	double scaleFactor{1.};
 };
 
 } // namespace VSTGUI

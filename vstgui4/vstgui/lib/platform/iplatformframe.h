@@ -32,8 +32,8 @@ public:
 	virtual CMouseEventResult platformOnMouseMoved (CPoint& where, const CButtonState& buttons) = 0;
 	virtual CMouseEventResult platformOnMouseUp (CPoint& where, const CButtonState& buttons) = 0;
 	virtual CMouseEventResult platformOnMouseCancel () = 0;
-	virtual bool platformOnMouseWheel (const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
-	                                   const CButtonState& buttons) = 0;
+	virtual bool platformOnMouseWheel (const CPoint& where, const CMouseWheelAxis& axis,
+	                                   const float& distance, const CButtonState& buttons) = 0;
 	virtual bool platformOnKeyDown (VstKeyCode& keyCode) = 0;
 	virtual bool platformOnKeyUp (VstKeyCode& keyCode) = 0;
 	virtual void platformOnActivate (bool state) = 0;

@@ -7,13 +7,13 @@ namespace UIViewCreator
 {
 
 GradientViewCreator::GradientViewCreator ()
-: TableCreator ("CGradientView", "CView",
-                {{"gradient", IViewCreator::kGradientType},
-                 {"gradient-angle", IViewCreator::kFloatType},
-                 {"round-rect-radius", IViewCreator::kFloatType},
-                 {"frame-color", IViewCreator::kColorType},
-                 {"frame-width", IViewCreator::kFloatType},
-                 {"draw-antialiased", IViewCreator::kBooleanType}})
+    : TableCreator ("CGradientView", "CView",
+                    {{"gradient", IViewCreator::kGradientType},
+                     {"gradient-angle", IViewCreator::kFloatType},
+                     {"round-rect-radius", IViewCreator::kFloatType},
+                     {"frame-color", IViewCreator::kColorType},
+                     {"frame-width", IViewCreator::kFloatType},
+                     {"draw-antialiased", IViewCreator::kBooleanType}})
 {
 }
 

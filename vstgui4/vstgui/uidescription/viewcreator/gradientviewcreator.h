@@ -12,7 +12,8 @@ struct GradientViewCreator : TableCreator
 {
 	GradientViewCreator ();
 	CView* create (const UIAttributes& attributes, const IUIDescription* description) const override;
-	bool apply (CView* view, const UIAttributes& attributes, const IUIDescription* description) const override;
+	bool apply (CView* view, const UIAttributes& attributes,
+	            const IUIDescription* description) const override;
 	bool getAttributeValue (CView* view, const std::string& name, std::string& value,
 	                        const IUIDescription* description) const override;
 };

@@ -16,31 +16,29 @@ struct StyleFlag
 	int32_t flag;
 };
 constexpr StyleFlag kStyleFlags[] = {
-    {"style-no-frame", CParamDisplay::kNoFrame},
-    {"style-no-draw", CParamDisplay::kNoDrawStyle},
-    {"style-no-text", CParamDisplay::kNoTextStyle},
-    {"style-round-rect", CParamDisplay::kRoundRectStyle},
+    {"style-no-frame", CParamDisplay::kNoFrame},       {"style-no-draw", CParamDisplay::kNoDrawStyle},
+    {"style-no-text", CParamDisplay::kNoTextStyle},    {"style-round-rect", CParamDisplay::kRoundRectStyle},
     {"style-shadow-text", CParamDisplay::kShadowText},
 };
 } // namespace
 
 ParamDisplayCreator::ParamDisplayCreator ()
-: TableCreator ("CParamDisplay", "CControl",
-                {{"font", IViewCreator::kFontType},
-                 {"font-color", IViewCreator::kColorType},
-                 {"back-color", IViewCreator::kColorType},
-                 {"frame-color", IViewCreator::kColorType},
-                 {"text-alignment", IViewCreator::kListType},
-                 {"text-inset", IViewCreator::kPointType},
-                 {"round-rect-radius", IViewCreator::kFloatType},
-                 {"frame-width", IViewCreator::kFloatType},
-                 {"value-precision", IViewCreator::kIntegerType},
-                 {"font-antialias", IViewCreator::kBooleanType},
-                 {"style-no-frame", IViewCreator::kBooleanType},
-                 {"style-no-draw", IViewCreator::kBooleanType},
-                 {"style-no-text", IViewCreator::kBooleanType},
-                 {"style-round-rect", IViewCreator::kBooleanType},
-                 {"style-shadow-text", IViewCreator::kBooleanType}})
+    : TableCreator ("CParamDisplay", "CControl",
+                    {{"font", IViewCreator::kFontType},
+                     {"font-color", IViewCreator::kColorType},
+                     {"back-color", IViewCreator::kColorType},
+                     {"frame-color", IViewCreator::kColorType},
+                     {"text-alignment", IViewCreator::kListType},
+                     {"text-inset", IViewCreator::kPointType},
+                     {"round-rect-radius", IViewCreator::kFloatType},
+                     {"frame-width", IViewCreator::kFloatType},
+                     {"value-precision", IViewCreator::kIntegerType},
+                     {"font-antialias", IViewCreator::kBooleanType},
+                     {"style-no-frame", IViewCreator::kBooleanType},
+                     {"style-no-draw", IViewCreator::kBooleanType},
+                     {"style-no-text", IViewCreator::kBooleanType},
+                     {"style-round-rect", IViewCreator::kBooleanType},
+                     {"style-shadow-text", IViewCreator::kBooleanType}})
 {
 }
 
@@ -74,11 +72,13 @@ bool ParamDisplayCreator::apply (CView* view, const UIAttributes& attributes,
 	r.ifPoint ("text-inset", [&] (const CPoint& p) { display->setTextInset (p); });
 	r.ifDouble ("round-rect-radius", [&] (double d) { display->setRoundRectRadius (d); });
 	r.ifDouble ("frame-width", [&] (double d) { display->setFrameWidth (d); });
-	r.ifDouble ("value-precision", [&] (double d) {
-		if (d < 0 || d > 12)
-			r.fail ();
-		display->setPrecision (static_cast<uint8_t> (d));
-	});
+	r.ifDouble ("value-precision",
+	            [&] (double d)
+	            {
+		            if (d < 0 || d > 12)
+			            r.fail ();
+		            display->setPrecision (static_cast<uint8_t> (d));
+	            });
 	r.ifBool ("font-antialias", [] (bool) {});
 	int32_t style = display->getStyle ();
 	for (const auto& s : kStyleFlags)
@@ -134,7 +134,8 @@ bool ParamDisplayCreator::getPossibleListValues (const std::string& name, ConstS
 }
 
 //------------------------------------------------------------------------
-TextLabelCreator::TextLabelCreator () : TableCreator ("CTextLabel", "CParamDisplay", {{"title", IViewCreator::kStringType}})
+TextLabelCreator::TextLabelCreator ()
+    : TableCreator ("CTextLabel", "CParamDisplay", {{"title", IViewCreator::kStringType}})
 {
 }
 

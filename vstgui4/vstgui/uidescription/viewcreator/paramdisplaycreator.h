@@ -12,7 +12,8 @@ struct ParamDisplayCreator : TableCreator
 {
 	ParamDisplayCreator ();
 	CView* create (const UIAttributes& attributes, const IUIDescription* description) const override;
-	bool apply (CView* view, const UIAttributes& attributes, const IUIDescription* description) const override;
+	bool apply (CView* view, const UIAttributes& attributes,
+	            const IUIDescription* description) const override;
 	bool getAttributeValue (CView* view, const std::string& name, std::string& value,
 	                        const IUIDescription* description) const override;
 	bool getPossibleListValues (const std::string& name, ConstStringPtrList& values) const override;
@@ -23,7 +24,8 @@ struct TextLabelCreator : TableCreator
 {
 	TextLabelCreator ();
 	CView* create (const UIAttributes& attributes, const IUIDescription* description) const override;
-	bool apply (CView* view, const UIAttributes& attributes, const IUIDescription* description) const override;
+	bool apply (CView* view, const UIAttributes& attributes,
+	            const IUIDescription* description) const override;
 	bool getAttributeValue (CView* view, const std::string& name, std::string& value,
 	                        const IUIDescription* description) const override;
 };

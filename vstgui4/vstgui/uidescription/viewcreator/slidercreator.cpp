@@ -14,12 +14,10 @@ const std::string kOrientationNames[] = {"horizontal", "vertical"};
 
 std::vector<AttributeDef> withBase (std::vector<AttributeDef> more)
 {
-	std::vector<AttributeDef> all = {{"free-click", IViewCreator::kBooleanType},
-	                                 {"mode", IViewCreator::kListType},
-	                                 {"orientation", IViewCreator::kListType},
-	                                 {"reverse-orientation", IViewCreator::kBooleanType},
-	                                 {"handle-offset", IViewCreator::kPointType},
-	                                 {"zoom-factor", IViewCreator::kFloatType}};
+	std::vector<AttributeDef> all = {
+	    {"free-click", IViewCreator::kBooleanType},  {"mode", IViewCreator::kListType},
+	    {"orientation", IViewCreator::kListType},    {"reverse-orientation", IViewCreator::kBooleanType},
+	    {"handle-offset", IViewCreator::kPointType}, {"zoom-factor", IViewCreator::kFloatType}};
 	all.insert (all.end (), more.begin (), more.end ());
 	return all;
 }
@@ -38,12 +36,14 @@ constexpr DrawFlag kDrawFlags[] = {
 };
 } // namespace
 
-SliderBaseCreator::SliderBaseCreator (const char* viewName, const char* baseName, std::vector<AttributeDef> more)
-: TableCreator (viewName, baseName, withBase (std::move (more)))
+SliderBaseCreator::SliderBaseCreator (const char* viewName, const char* baseName,
+                                      std::vector<AttributeDef> more)
+    : TableCreator (viewName, baseName, withBase (std::move (more)))
 {
 }
 
-bool SliderBaseCreator::apply (CView* view, const UIAttributes& attributes, const IUIDescription* description) const
+bool SliderBaseCreator::apply (CView* view, const UIAttributes& attributes,
+                               const IUIDescription* description) const
 {
 	auto* slider = dynamic_cast<CSliderBase*> (view);
 	if (!slider)
@@ -75,13 +75,16 @@ bool SliderBaseCreator::apply (CView* view, const UIAttributes& attributes, cons
 			r.fail ();
 	}
 	r.ifBool ("reverse-orientation", [&] (bool b) { reverse = b; });
-	slider->setStyle (vertical ? (kVertical | (reverse ? kTop : kBottom)) : (kHorizontal | (reverse ? kRight : kLeft)));
+	slider->setStyle (vertical ? (kVertical | (reverse ? kTop : kBottom))
+	                           : (kHorizontal | (reverse ? kRight : kLeft)));
 	r.ifPoint ("handle-offset", [&] (const CPoint& p) { slider->setOffsetHandle (p); });
-	r.ifDouble ("zoom-factor", [&] (double d) {
-		if (d <= 0)
-			r.fail ();
-		slider->setZoomFactor (static_cast<float> (d));
-	});
+	r.ifDouble ("zoom-factor",
+	            [&] (double d)
+	            {
+		            if (d <= 0)
+			            r.fail ();
+		            slider->setZoomFactor (static_cast<float> (d));
+	            });
 	return r.ok ();
 }
 
@@ -97,7 +100,8 @@ bool SliderBaseCreator::getAttributeValue (CView* view, const std::string& name,
 	else if (name == "orientation")
 		value = kOrientationNames[vertical ? 1 : 0];
 	else if (name == "reverse-orientation")
-		value = boolToString (vertical ? (slider->getStyle () & kTop) != 0 : (slider->getStyle () & kRight) != 0);
+		value =
+		    boolToString (vertical ? (slider->getStyle () & kTop) != 0 : (slider->getStyle () & kRight) != 0);
 	else if (name == "handle-offset")
 		value = UIAttributes::pointToString (slider->getOffsetHandle ());
 	else if (name == "zoom-factor")
@@ -126,19 +130,19 @@ bool SliderBaseCreator::getPossibleListValues (const std::string& name, ConstStr
 
 //------------------------------------------------------------------------
 SliderCreator::SliderCreator ()
-: SliderBaseCreator ("CSlider", "CControl",
-                     {{"handle-bitmap", IViewCreator::kBitmapType},
-                      {"bitmap-offset", IViewCreator::kPointType},
-                      {"draw-frame", IViewCreator::kBooleanType},
-                      {"draw-back", IViewCreator::kBooleanType},
-                      {"draw-value", IViewCreator::kBooleanType},
-                      {"draw-value-from-center", IViewCreator::kBooleanType},
-                      {"draw-value-inverted", IViewCreator::kBooleanType},
-                      {"frame-color", IViewCreator::kColorType},
-                      {"back-color", IViewCreator::kColorType},
-                      {"value-color", IViewCreator::kColorType},
-                      {"frame-width", IViewCreator::kFloatType},
-                      {"transparent-handle", IViewCreator::kBooleanType}})
+    : SliderBaseCreator ("CSlider", "CControl",
+                         {{"handle-bitmap", IViewCreator::kBitmapType},
+                          {"bitmap-offset", IViewCreator::kPointType},
+                          {"draw-frame", IViewCreator::kBooleanType},
+                          {"draw-back", IViewCreator::kBooleanType},
+                          {"draw-value", IViewCreator::kBooleanType},
+                          {"draw-value-from-center", IViewCreator::kBooleanType},
+                          {"draw-value-inverted", IViewCreator::kBooleanType},
+                          {"frame-color", IViewCreator::kColorType},
+                          {"back-color", IViewCreator::kColorType},
+                          {"value-color", IViewCreator::kColorType},
+                          {"frame-width", IViewCreator::kFloatType},
+                          {"transparent-handle", IViewCreator::kBooleanType}})
 {
 }
 
@@ -147,7 +151,8 @@ CView* SliderCreator::create (const UIAttributes&, const IUIDescription*) const
 	return new CSlider (CRect (), nullptr, -1, 0, 0, nullptr, nullptr);
 }
 
-bool SliderCreator::apply (CView* view, const UIAttributes& attributes, const IUIDescription* description) const
+bool SliderCreator::apply (CView* view, const UIAttributes& attributes,
+                           const IUIDescription* description) const
 {
 	auto* slider = dynamic_cast<CSlider*> (view);
 	if (!slider)

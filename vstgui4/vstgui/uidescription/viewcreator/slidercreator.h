@@ -15,7 +15,8 @@ struct SliderBaseCreator : TableCreator
 	static const std::string kModeNames[6];
 
 	SliderBaseCreator (const char* viewName, const char* baseName, std::vector<AttributeDef> more);
-	bool apply (CView* view, const UIAttributes& attributes, const IUIDescription* description) const override;
+	bool apply (CView* view, const UIAttributes& attributes,
+	            const IUIDescription* description) const override;
 	bool getAttributeValue (CView* view, const std::string& name, std::string& value,
 	                        const IUIDescription* description) const override;
 	bool getPossibleListValues (const std::string& name, ConstStringPtrList& values) const override;
@@ -26,7 +27,8 @@ struct SliderCreator : SliderBaseCreator
 {
 	SliderCreator ();
 	CView* create (const UIAttributes& attributes, const IUIDescription* description) const override;
-	bool apply (CView* view, const UIAttributes& attributes, const IUIDescription* description) const override;
+	bool apply (CView* view, const UIAttributes& attributes,
+	            const IUIDescription* description) const override;
 	bool getAttributeValue (CView* view, const std::string& name, std::string& value,
 	                        const IUIDescription* description) const override;
 };

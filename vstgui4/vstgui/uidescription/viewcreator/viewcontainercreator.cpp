@@ -7,7 +7,7 @@ namespace UIViewCreator
 {
 
 ViewContainerCreator::ViewContainerCreator ()
-: TableCreator ("CViewContainer", "CView", {{"background-color", IViewCreator::kColorType}})
+    : TableCreator ("CViewContainer", "CView", {{"background-color", IViewCreator::kColorType}})
 {
 }
 

@@ -7,17 +7,17 @@ namespace UIViewCreator
 {
 
 ViewCreator::ViewCreator ()
-: TableCreator ("CView", nullptr,
-                {{"origin", IViewCreator::kPointType},
-                 {"size", IViewCreator::kPointType},
-                 {"transparent", IViewCreator::kBooleanType},
-                 {"mouse-enabled", IViewCreator::kBooleanType},
-                 {"bitmap", IViewCreator::kBitmapType},
-                 {"opacity", IViewCreator::kFloatType},
-                 {"wants-focus", IViewCreator::kBooleanType},
-                 {"tooltip", IViewCreator::kStringType},
-                 {"custom-view-name", IViewCreator::kStringType},
-                 {"sub-controller", IViewCreator::kStringType}})
+    : TableCreator ("CView", nullptr,
+                    {{"origin", IViewCreator::kPointType},
+                     {"size", IViewCreator::kPointType},
+                     {"transparent", IViewCreator::kBooleanType},
+                     {"mouse-enabled", IViewCreator::kBooleanType},
+                     {"bitmap", IViewCreator::kBitmapType},
+                     {"opacity", IViewCreator::kFloatType},
+                     {"wants-focus", IViewCreator::kBooleanType},
+                     {"tooltip", IViewCreator::kStringType},
+                     {"custom-view-name", IViewCreator::kStringType},
+                     {"sub-controller", IViewCreator::kStringType}})
 {
 }
 
@@ -40,11 +40,13 @@ bool ViewCreator::apply (CView* view, const UIAttributes& attributes, const IUID
 	r.ifBool ("transparent", [&] (bool b) { view->setTransparency (b); });
 	r.ifBool ("mouse-enabled", [&] (bool b) { view->setMouseEnabled (b); });
 	r.ifBitmap ("bitmap", [&] (CBitmap* b) { view->setBackground (b); });
-	r.ifDouble ("opacity", [&] (double d) {
-		if (d < 0 || d > 1)
-			r.fail ();
-		view->setAlphaValue (static_cast<float> (d));
-	});
+	r.ifDouble ("opacity",
+	            [&] (double d)
+	            {
+		            if (d < 0 || d > 1)
+			            r.fail ();
+		            view->setAlphaValue (static_cast<float> (d));
+	            });
 	r.ifBool ("wants-focus", [&] (bool b) { view->setWantsFocus (b); });
 	return r.ok ();
 }
@@ -74,16 +76,17 @@ bool ViewCreator::getAttributeValue (CView* view, const std::string& name, std::
 
 //------------------------------------------------------------------------
 ControlCreator::ControlCreator ()
-: TableCreator ("CControl", "CView",
-                {{"control-tag", IViewCreator::kTagType},
-                 {"min-value", IViewCreator::kFloatType},
-                 {"max-value", IViewCreator::kFloatType},
-                 {"default-value", IViewCreator::kFloatType},
-                 {"wheel-inc-value", IViewCreator::kFloatType}})
+    : TableCreator ("CControl", "CView",
+                    {{"control-tag", IViewCreator::kTagType},
+                     {"min-value", IViewCreator::kFloatType},
+                     {"max-value", IViewCreator::kFloatType},
+                     {"default-value", IViewCreator::kFloatType},
+                     {"wheel-inc-value", IViewCreator::kFloatType}})
 {
 }
 
-bool ControlCreator::apply (CView* view, const UIAttributes& attributes, const IUIDescription* description) const
+bool ControlCreator::apply (CView* view, const UIAttributes& attributes,
+                            const IUIDescription* description) const
 {
 	auto* control = dynamic_cast<CControl*> (view);
 	if (!control)

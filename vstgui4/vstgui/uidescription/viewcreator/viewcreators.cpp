@@ -45,9 +45,9 @@ void registerStandardCreators (UIViewFactory& factory)
 	static const OnOffButtonCreator onOffButton;
 	static const SliderCreator slider;
 	static const GradientViewCreator gradientView;
-	for (const IViewCreator* c : std::initializer_list<const IViewCreator*> {
-	         &view, &container, &control, &paramDisplay, &textLabel, &textEdit, &onOffButton, &slider,
-	         &gradientView})
+	for (const IViewCreator* c :
+	     std::initializer_list<const IViewCreator*>{&view, &container, &control, &paramDisplay, &textLabel,
+	                                                &textEdit, &onOffButton, &slider, &gradientView})
 		factory.registerCreator (*c);
 }
 

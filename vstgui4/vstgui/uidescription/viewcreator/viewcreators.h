@@ -31,8 +31,7 @@ public:
 
 	bool ok () const { return valid; }
 	const std::string* text (const char* name) const { return attributes.getAttributeValue (name); }
-	template <class F>
-	void ifBool (const char* name, F f)
+	template <class F> void ifBool (const char* name, F f)
 	{
 		if (auto* t = text (name))
 		{
@@ -43,8 +42,7 @@ public:
 				valid = false;
 		}
 	}
-	template <class F>
-	void ifDouble (const char* name, F f)
+	template <class F> void ifDouble (const char* name, F f)
 	{
 		if (auto* t = text (name))
 		{
@@ -55,8 +53,7 @@ public:
 				valid = false;
 		}
 	}
-	template <class F>
-	void ifPoint (const char* name, F f)
+	template <class F> void ifPoint (const char* name, F f)
 	{
 		if (auto* t = text (name))
 		{
@@ -67,8 +64,7 @@ public:
 				valid = false;
 		}
 	}
-	template <class F>
-	void ifColor (const char* name, F f)
+	template <class F> void ifColor (const char* name, F f)
 	{
 		if (auto* t = text (name))
 		{
@@ -79,8 +75,7 @@ public:
 				valid = false;
 		}
 	}
-	template <class F>
-	void ifBitmap (const char* name, F f)
+	template <class F> void ifBitmap (const char* name, F f)
 	{
 		if (auto* t = text (name))
 		{
@@ -91,8 +86,7 @@ public:
 				valid = false;
 		}
 	}
-	template <class F>
-	void ifFont (const char* name, F f)
+	template <class F> void ifFont (const char* name, F f)
 	{
 		if (auto* t = text (name))
 		{
@@ -103,8 +97,7 @@ public:
 				valid = false;
 		}
 	}
-	template <class F>
-	void ifGradient (const char* name, F f)
+	template <class F> void ifGradient (const char* name, F f)
 	{
 		if (auto* t = text (name))
 		{
@@ -120,7 +113,7 @@ public:
 private:
 	const UIAttributes& attributes;
 	const IUIDescription* description;
-	bool valid {true};
+	bool valid{true};
 };
 
 std::string boolToString (bool b);
@@ -132,7 +125,7 @@ class TableCreator : public ViewCreatorAdapter
 {
 public:
 	TableCreator (const char* viewName, const char* baseName, std::vector<AttributeDef> attributes)
-	: viewName (viewName), baseName (baseName), attributes (std::move (attributes))
+	    : viewName (viewName), baseName (baseName), attributes (std::move (attributes))
 	{
 	}
 	const char* getViewName () const override { return viewName; }

@@ -11,7 +11,8 @@ namespace VSTGUI
 constexpr double kPi = std::numbers::pi;
 
 CairoDrawContext::CairoDrawContext (cairo_surface_t* surface, const CRect& surfaceRect, double scaleFactor)
-: COffscreenContext (surfaceRect, scaleFactor), surface (cairo_surface_reference (surface)), cr (cairo_create (surface))
+    : COffscreenContext (surfaceRect, scaleFactor), surface (cairo_surface_reference (surface)),
+      cr (cairo_create (surface))
 {
 }
 
@@ -62,7 +63,8 @@ void CairoDrawContext::end ()
 
 void CairoDrawContext::setSourceColor (const CColor& c)
 {
-	cairo_set_source_rgba (cr, c.normRed (), c.normGreen (), c.normBlue (), c.normAlpha () * getGlobalAlpha ());
+	cairo_set_source_rgba (cr, c.normRed (), c.normGreen (), c.normBlue (),
+	                       c.normAlpha () * getGlobalAlpha ());
 }
 
 void CairoDrawContext::drawLine (const CPoint& start, const CPoint& finish)
@@ -118,8 +120,12 @@ void CairoDrawContext::addPath (CGraphicsPath* path)
 	{
 		switch (e.type)
 		{
-			case CGraphicsPath::Element::kMoveTo: cairo_move_to (cr, e.p1.x, e.p1.y); break;
-			case CGraphicsPath::Element::kLineTo: cairo_line_to (cr, e.p1.x, e.p1.y); break;
+			case CGraphicsPath::Element::kMoveTo:
+				cairo_move_to (cr, e.p1.x, e.p1.y);
+				break;
+			case CGraphicsPath::Element::kLineTo:
+				cairo_line_to (cr, e.p1.x, e.p1.y);
+				break;
 			case CGraphicsPath::Element::kBezierCurveTo:
 				cairo_curve_to (cr, e.p1.x, e.p1.y, e.p2.x, e.p2.y, e.p3.x, e.p3.y);
 				break;
@@ -168,7 +174,9 @@ void CairoDrawContext::addPath (CGraphicsPath* path)
 				cairo_close_path (cr);
 				break;
 			}
-			case CGraphicsPath::Element::kCloseSubpath: cairo_close_path (cr); break;
+			case CGraphicsPath::Element::kCloseSubpath:
+				cairo_close_path (cr);
+				break;
 		}
 	}
 }
@@ -186,15 +194,16 @@ void CairoDrawContext::drawGraphicsPath (CGraphicsPath* path, PathDrawMode mode)
 	}
 	else
 	{
-		cairo_set_fill_rule (cr, mode == kPathFilledEvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+		cairo_set_fill_rule (cr,
+		                     mode == kPathFilledEvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
 		setSourceColor (getFillColor ());
 		cairo_fill (cr);
 	}
 	end ();
 }
 
-void CairoDrawContext::fillLinearGradient (CGraphicsPath* path, const CGradient& gradient, const CPoint& start,
-                                           const CPoint& finish)
+void CairoDrawContext::fillLinearGradient (CGraphicsPath* path, const CGradient& gradient,
+                                           const CPoint& start, const CPoint& finish)
 {
 	if (!path)
 		return;
@@ -202,8 +211,9 @@ void CairoDrawContext::fillLinearGradient (CGraphicsPath* path, const CGradient&
 	addPath (path);
 	cairo_pattern_t* pattern = cairo_pattern_create_linear (start.x, start.y, finish.x, finish.y);
 	for (const auto& stop : gradient.getColorStops ())
-		cairo_pattern_add_color_stop_rgba (pattern, stop.start, stop.color.normRed (), stop.color.normGreen (),
-		                                   stop.color.normBlue (), stop.color.normAlpha () * getGlobalAlpha ());
+		cairo_pattern_add_color_stop_rgba (pattern, stop.start, stop.color.normRed (),
+		                                   stop.color.normGreen (), stop.color.normBlue (),
+		                                   stop.color.normAlpha () * getGlobalAlpha ());
 	cairo_set_source (cr, pattern);
 	cairo_fill (cr);
 	cairo_pattern_destroy (pattern);
@@ -256,7 +266,8 @@ PangoLayout* CairoDrawContext::layoutFor (UTF8StringPtr string)
 	}
 	const CFontDesc& font = getFont ();
 	PangoFontDescription* desc = pango_font_description_new ();
-	pango_font_description_set_family (desc, font.getName ().empty () ? kDefaultFontFamily : font.getName ().data ());
+	pango_font_description_set_family (desc, font.getName ().empty () ? kDefaultFontFamily
+	                                                                  : font.getName ().data ());
 	pango_font_description_set_absolute_size (desc, font.getSize () * PANGO_SCALE);
 	pango_font_description_set_weight (desc, (font.getStyle () & kBoldFace) ? PANGO_WEIGHT_BOLD
 	                                                                        : PANGO_WEIGHT_NORMAL);

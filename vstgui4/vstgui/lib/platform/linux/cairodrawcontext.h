@@ -55,7 +55,7 @@ private:
 
 	cairo_surface_t* surface;
 	cairo_t* cr;
-	PangoLayout* layout {nullptr};
+	PangoLayout* layout{nullptr};
 };
 
 /** A decoded PNG as a cairo image surface. */

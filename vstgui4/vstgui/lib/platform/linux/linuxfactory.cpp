@@ -24,7 +24,8 @@ public:
 		return owned<IPlatformBitmap> (new CairoBitmap (image));
 	}
 
-	SharedPointer<COffscreenContext> createOffscreenContext (const CPoint& size, double scaleFactor) const override
+	SharedPointer<COffscreenContext> createOffscreenContext (const CPoint& size,
+	                                                         double scaleFactor) const override
 	{
 		return CairoDrawContext::createImage (size, scaleFactor);
 	}

@@ -1,0 +1,649 @@
+// The plug-in's editor, built headless from the bundle's real UI description:
+// its views and bindings, edits reaching the host, changes coming from the
+// host, the about area, and what happens with a damaged description.
+#include "edit_recorder.h"
+#include "plugaboutcontroller.h"
+#include "plugcontroller.h"
+
+#include "vstgui/lib/controls/cbuttons.h"
+#include "vstgui/lib/controls/cslider.h"
+#include "vstgui/lib/controls/ctextedit.h"
+#include "vstgui/lib/cviewcontainer.h"
+#include "vstgui/lib/platform/iplatformfactory.h"
+#include "vstgui/lib/vstguiinit.h"
+#include "vstgui/uidescription/uidescription.h"
+#include "vstgui/uidescription/uiviewfactory.h"
+#include "vstgui/uidescription/viewcreator/slidercreator.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using namespace VSTGUI;
+
+namespace
+{
+
+const std::string kResources = std::string (NQ_BUNDLE_PATH) + "/Contents/Resources";
+
+template <class F> void forEachView (CView* view, F f)
+{
+	f (view);
+	if (auto* container = dynamic_cast<CViewContainer*> (view))
+		container->forEachChild ([&] (CView* child) { forEachView (child, f); });
+}
+
+template <class T> T* findControl (CView* root, int32_t tag)
+{
+	T* found = nullptr;
+	forEachView (root,
+	             [&] (CView* v)
+	             {
+		             if (auto* t = dynamic_cast<T*> (v); t && !found && t->getTag () == tag)
+			             found = t;
+	             });
+	return found;
+}
+
+/** The middle of a view, or a point relative to its top left, in frame coordinates. */
+CPoint inFrame (CView* view, CPoint offset)
+{
+	CPoint p = view->getViewSize ().getTopLeft () + offset;
+	return view->localToFrame (p);
+}
+
+/** A controller with the editor open headless, as a host would have it. */
+class EditorTest : public ::testing::Test
+{
+protected:
+	void SetUp () override
+	{
+		setResourceFolder (kResources);
+		controller = new NQ::PlugController;
+		ASSERT_EQ (controller->initialize (nullptr), kResultOk);
+		controller->setComponentHandler (&host);
+		view = controller->createView (ViewType::kEditor);
+		editor = dynamic_cast<VST3Editor*> (view);
+		ASSERT_NE (editor, nullptr);
+		ASSERT_TRUE (editor->open (nullptr));
+		frame = editor->getFrame ();
+		frame->takeInvalidRects ();
+	}
+	void TearDown () override
+	{
+		if (editor)
+			editor->close ();
+		if (view)
+			view->release ();
+		controller->terminate ();
+		controller->release ();
+	}
+
+	CMouseEventResult press (CPoint p, int32_t buttons = kLButton)
+	{
+		return frame->platformOnMouseDown (p, buttons);
+	}
+	void drag (CPoint p) { frame->platformOnMouseMoved (p, kLButton); }
+	void release (CPoint p) { frame->platformOnMouseUp (p, kLButton); }
+	void type (const std::string& text)
+	{
+		for (char c : text)
+		{
+			VstKeyCode key{c, 0, 0};
+			frame->platformOnKeyDown (key);
+		}
+	}
+	void key (unsigned char virt)
+	{
+		VstKeyCode k{0, virt, 0};
+		frame->platformOnKeyDown (k);
+	}
+
+	NQ::PlugController* controller{nullptr};
+	IPlugView* view{nullptr};
+	VST3Editor* editor{nullptr};
+	CFrame* frame{nullptr};
+	EditRecorder host;
+};
+
+TEST_F (EditorTest, EveryParameterHasABoundControlShowingItsValue)
+{
+	for (int32_t id = 0; id <= 8; ++id)
+	{
+		auto* control = findControl<CControl> (frame, id);
+		ASSERT_NE (control, nullptr) << "parameter " << id;
+		EXPECT_FLOAT_EQ (control->getValueNormalized (),
+		                 static_cast<float> (controller->getParamNormalized (static_cast<ParamID> (id))));
+	}
+	EXPECT_NE (findControl<COnOffButton> (frame, 0), nullptr) << "Bypass is a button";
+	for (int32_t id = 1; id <= 8; ++id)
+	{
+		EXPECT_NE (findControl<CSlider> (frame, id), nullptr) << id;
+		EXPECT_NE (findControl<CTextEdit> (frame, id), nullptr) << id;
+	}
+}
+
+TEST_F (EditorTest, ValueTextsAreTheParametersOwnStringsWithUnits)
+{
+	const std::pair<int32_t, const char*> expected[] = {{1, "0.00 dB"}, {2, "50 %"},     {3, "20.0 ms"},
+	                                                    {4, "1.60 s"},  {5, "10000 m3"}, {6, "100 %"},
+	                                                    {7, "75 %"},    {8, "2500 Hz"}};
+	for (const auto& [id, text] : expected)
+	{
+		auto* edit = findControl<CTextEdit> (frame, id);
+		ASSERT_NE (edit, nullptr);
+		EXPECT_EQ (edit->getText ().getString (), text) << id;
+	}
+}
+
+TEST_F (EditorTest, DraggingASliderReportsOneEditGestureToTheHost)
+{
+	auto* mix = findControl<CSlider> (frame, 2);
+	ASSERT_NE (mix, nullptr);
+	// Vertical, minimum at the bottom: at 0.5 the handle's top edge is half the travel down.
+	const CCoord travel = mix->getHandleRange ();
+	const CCoord edge = std::trunc (0.5 * travel);
+	const CPoint onHandle = inFrame (mix, CPoint (15, edge + 5));
+	press (onHandle);
+	EXPECT_EQ (host.summary (), "b2") << "on the handle the value stays";
+	drag (onHandle + CPoint (0, travel / 4));
+	release (onHandle + CPoint (0, travel / 4));
+	EXPECT_EQ (host.summary (), "b2 p2=0.25 e2");
+	EXPECT_DOUBLE_EQ (controller->getParamNormalized (2), 0.25);
+	EXPECT_EQ (findControl<CTextEdit> (frame, 2)->getText ().getString (), "25 %");
+}
+
+TEST_F (EditorTest, APressOffTheHandleJumpsThere)
+{
+	auto* size = findControl<CSlider> (frame, 5);
+	host.events.clear ();
+	const CPoint nearTop = inFrame (size, CPoint (15, 3));
+	press (nearTop);
+	release (nearTop);
+	ASSERT_EQ (host.events.size (), 3u);
+	// The handle's middle less one unit lands under the pointer: 3 - (8 - 1) above the top.
+	const double expected =
+	    static_cast<float> (1.f - static_cast<float> ((3. - 7.) / size->getHandleRange ()));
+	EXPECT_DOUBLE_EQ (host.events[1].value, std::min (1., expected));
+	EXPECT_EQ (host.summary ().front (), 'b');
+}
+
+TEST_F (EditorTest, TheDefaultValueGestureRestoresTheParametersDefault)
+{
+	controller->setParamNormalized (7, 0.1);
+	auto* damp = findControl<CSlider> (frame, 7);
+	const CPoint anywhere = inFrame (damp, CPoint (15, 2));
+	press (anywhere, kLButton | kControl);
+	EXPECT_EQ (host.summary (), "b7 p7=0.75 e7");
+}
+
+TEST_F (EditorTest, HostChangesMoveTheControlsWithoutEchoingAnEdit)
+{
+	auto* mix = findControl<CSlider> (frame, 2);
+	auto* text = findControl<CTextEdit> (frame, 2);
+	controller->setParamNormalized (2, 0.25);
+	EXPECT_FLOAT_EQ (mix->getValue (), 0.25f);
+	EXPECT_EQ (text->getText ().getString (), "25 %");
+	EXPECT_TRUE (host.events.empty ());
+
+	// Only the views of that parameter ask to be redrawn.
+	CRect dirty;
+	for (const CRect& r : frame->takeInvalidRects ())
+		dirty.unite (r);
+	CRect expected;
+	for (CView* v : {static_cast<CView*> (mix), static_cast<CView*> (text)})
+	{
+		CPoint tl = v->getViewSize ().getTopLeft ();
+		v->localToFrame (tl);
+		expected.unite (CRect (tl, v->getViewSize ().getSize ()));
+	}
+	EXPECT_EQ (dirty, expected);
+
+	// A restored state moves them the same way.
+	controller->setParamNormalized (0, 1.0);
+	EXPECT_EQ (findControl<COnOffButton> (frame, 0)->getValue (), 1.f);
+	EXPECT_TRUE (host.events.empty ());
+}
+
+TEST_F (EditorTest, TypingAValueParsesItThroughTheParameter)
+{
+	auto* rvb = findControl<CTextEdit> (frame, 4);
+	const CPoint field = inFrame (rvb, CPoint (10, 10));
+	press (field);
+	release (field);
+	ASSERT_TRUE (rvb->isEditingText ());
+	for (int i = 0; i < 10; ++i)
+		key (VKEY_BACK);
+	type ("2.5");
+	key (VKEY_RETURN);
+	const double expected = std::log (2.5 / 0.6) / std::log (8.0 / 0.6);
+	ASSERT_EQ (host.events.size (), 3u);
+	EXPECT_NEAR (host.events[1].value, expected, 1e-6);
+	EXPECT_EQ (rvb->getText ().getString (), "2.50 s");
+
+	// Text the parameter refuses leaves the value as it was, and reports nothing.
+	host.events.clear ();
+	press (field);
+	for (int i = 0; i < 10; ++i)
+		key (VKEY_BACK);
+	type ("fast");
+	key (VKEY_RETURN);
+	EXPECT_TRUE (host.events.empty ());
+	EXPECT_EQ (rvb->getText ().getString (), "2.50 s");
+
+	// Escape drops what was typed.
+	press (field);
+	type ("9");
+	key (VKEY_ESCAPE);
+	EXPECT_TRUE (host.events.empty ());
+	EXPECT_FALSE (rvb->isEditingText ());
+}
+
+TEST_F (EditorTest, BypassButtonTogglesTheBypassParameter)
+{
+	auto* bypass = findControl<COnOffButton> (frame, 0);
+	const CPoint p = inFrame (bypass, CPoint (10, 10));
+	press (p);
+	EXPECT_EQ (host.summary (), "b0 p0=1 e0");
+	press (p);
+	EXPECT_EQ (host.summary (), "b0 p0=1 e0 b0 p0=0 e0");
+}
+
+/** The about area's button and label in the real editor. */
+TEST_F (EditorTest, AboutLabelShowsTheVersionLineWhileTheButtonIsOn)
+{
+	COnOffButton* button = nullptr;
+	forEachView (frame,
+	             [&] (CView* v)
+	             {
+		             if (auto* b = dynamic_cast<COnOffButton*> (v); b && b->getTag () < 0)
+			             button = b;
+	             });
+	ASSERT_NE (button, nullptr);
+	auto* area = dynamic_cast<CViewContainer*> (button->getParentView ());
+	ASSERT_NE (area, nullptr);
+	CTextLabel* label = nullptr;
+	area->forEachChild (
+	    [&] (CView* v)
+	    {
+		    if (auto* l = dynamic_cast<CTextLabel*> (v))
+			    label = l;
+	    });
+	ASSERT_NE (label, nullptr);
+
+	EXPECT_EQ (label->getText ().getString (), "");
+	const CPoint p = inFrame (button, CPoint (9, 9));
+	press (p);
+	EXPECT_EQ (label->getText ().getString (), "1.0.0, VST3 x86_64-linux");
+	press (p);
+	EXPECT_EQ (label->getText ().getString (), "");
+	EXPECT_TRUE (host.events.empty ()) << "the about button is no parameter";
+}
+
+TEST (EditorCreation, OnlyTheNameEditorGivesAnEditorAndItSetsLinearKnobs)
+{
+	setResourceFolder (kResources);
+	auto* controller = new NQ::PlugController;
+	controller->initialize (nullptr);
+	for (const char* name : {"Editor", "editor2", "", "editor "})
+		EXPECT_EQ (controller->createView (name), nullptr) << '"' << name << '"';
+	EXPECT_EQ (controller->createView (nullptr), nullptr);
+	controller->setKnobMode (kCircularMode);
+	IPlugView* view = controller->createView ("editor");
+	ASSERT_NE (view, nullptr);
+	EXPECT_EQ (EditController::getHostKnobMode (), kLinearMode);
+	ViewRect size;
+	EXPECT_EQ (view->getSize (&size), kResultTrue);
+	EXPECT_EQ (size.getWidth (), 660);
+	EXPECT_EQ (size.getHeight (), 336);
+	EXPECT_EQ (view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID), kResultTrue);
+	EXPECT_EQ (view->isPlatformTypeSupported (kPlatformTypeHWND), kResultFalse);
+	EXPECT_EQ (view->attached (nullptr, kPlatformTypeX11EmbedWindowID), kResultFalse);
+	view->release ();
+	controller->terminate ();
+	controller->release ();
+}
+
+TEST (EditorCreation, ManyEditorsOpenAndCloseInOneProcess)
+{
+	setResourceFolder (kResources);
+	auto* controller = new NQ::PlugController;
+	controller->initialize (nullptr);
+	for (int i = 0; i < 20; ++i)
+	{
+		IPlugView* view = controller->createView ("editor");
+		auto* editor = dynamic_cast<VST3Editor*> (view);
+		ASSERT_TRUE (editor && editor->open (nullptr));
+		controller->setParamNormalized (2, i / 20.);
+		editor->close ();
+		controller->setParamNormalized (2, 0.5); // no editor listens any more
+		view->release ();
+	}
+	controller->terminate ();
+	controller->release ();
+}
+
+//------------------------------------------------------------------------
+// The about sub-controller on descriptions of our own: creation order and
+// deletion order.
+
+/** Writes what happens to the about area's views and its controller. */
+std::string gLifeLog;
+
+struct LoggedAbout : NQ::PlugAboutController<NQ::PlugController>
+{
+	explicit LoggedAbout (bool buttonStartsOn) : buttonStartsOn (buttonStartsOn) {}
+	~LoggedAbout () override { gLifeLog += "controller;"; }
+	CView* verifyView (CView* view, const UIAttributes& a, const IUIDescription* d) override
+	{
+		if (auto* b = dynamic_cast<COnOffButton*> (view); b && buttonStartsOn)
+			b->setValue (1.f);
+		if (dynamic_cast<CControl*> (view))
+			view->registerViewListener (&deletions);
+		return NQ::PlugAboutController<NQ::PlugController>::verifyView (view, a, d);
+	}
+	struct Deletions : ViewListenerAdapter
+	{
+		void viewWillDelete (CView* view) override
+		{
+			gLifeLog += dynamic_cast<COnOffButton*> (view) ? "button;" : "label;";
+			view->unregisterViewListener (this);
+		}
+	} deletions;
+	bool buttonStartsOn;
+};
+
+struct AboutHost : IController
+{
+	explicit AboutHost (bool buttonStartsOn) : buttonStartsOn (buttonStartsOn) {}
+	void valueChanged (CControl*) override {}
+	IController* createSubController (UTF8StringPtr name, const IUIDescription*) override
+	{
+		return std::string (name) == "AboutController" ? new LoggedAbout (buttonStartsOn) : nullptr;
+	}
+	bool buttonStartsOn;
+};
+
+std::string aboutDescription (bool buttonFirst)
+{
+	const std::string button = R"("COnOffButton": {"attributes": {"origin": "0, 0", "size": "10, 10"}})";
+	const std::string label =
+	    R"("CTextLabel": {"attributes": {"origin": "20, 0", "size": "100, 10", "title": "x"}})";
+	const std::string first = buttonFirst ? button : label;
+	const std::string second = buttonFirst ? label : button;
+	return R"({"vstgui-ui-description": {"version": "1", "templates": {"view": {
+	  "attributes": {"class": "CViewContainer", "size": "200, 20", "sub-controller": "AboutController"},
+	  "children": {)" +
+	       first + ", " + second + "}}}}}";
+}
+
+struct AboutViews
+{
+	CViewContainer* area;
+	COnOffButton* button{nullptr};
+	CTextLabel* label{nullptr};
+};
+
+AboutViews findAbout (CView* root)
+{
+	AboutViews v{dynamic_cast<CViewContainer*> (root)};
+	forEachView (root,
+	             [&] (CView* view)
+	             {
+		             if (auto* b = dynamic_cast<COnOffButton*> (view))
+			             v.button = b;
+		             else if (auto* l = dynamic_cast<CTextLabel*> (view))
+			             v.label = l;
+	             });
+	return v;
+}
+
+TEST (AboutController, ButtonCreatedBeforeTheLabelLeavesItEmptyUntilTheFirstChange)
+{
+	UIDescription description ("inline");
+	ASSERT_TRUE (description.parseText (aboutDescription (true)));
+	AboutHost host (true);
+	gLifeLog.clear ();
+	CView* root = description.createView ("view", &host);
+	ASSERT_NE (root, nullptr);
+	AboutViews v = findAbout (root);
+	ASSERT_TRUE (v.button && v.label);
+	EXPECT_EQ (v.button->getValue (), 1.f);
+	EXPECT_EQ (v.label->getText ().getString (), "")
+	    << "the label's title is replaced even though the button is on";
+	v.button->setValue (0.f);
+	v.button->valueChanged ();
+	EXPECT_EQ (v.label->getText ().getString (), "");
+	v.button->setValue (1.f);
+	v.button->valueChanged ();
+	EXPECT_EQ (v.label->getText ().getString (), "1.0.0, VST3 x86_64-linux");
+
+	root->forget ();
+	EXPECT_EQ (gLifeLog, "button;label;controller;") << "children go first, then the controller";
+}
+
+TEST (AboutController, LabelFirstShowsTheButtonsStateAndDiesAfterItsViews)
+{
+	UIDescription description ("inline");
+	ASSERT_TRUE (description.parseText (aboutDescription (false)));
+	AboutHost host (true);
+	gLifeLog.clear ();
+	CView* root = description.createView ("view", &host);
+	ASSERT_NE (root, nullptr);
+	AboutViews v = findAbout (root);
+	EXPECT_EQ (v.label->getText ().getString (), "1.0.0, VST3 x86_64-linux");
+	root->forget ();
+	EXPECT_EQ (gLifeLog, "label;button;controller;");
+}
+
+TEST (AboutController, ANotANumberButtonValueCountsAsOff)
+{
+	UIDescription description ("inline");
+	ASSERT_TRUE (description.parseText (aboutDescription (false)));
+	AboutHost host (false);
+	CView* root = description.createView ("view", &host);
+	AboutViews v = findAbout (root);
+	NQ::PlugAboutController<NQ::PlugController> about;
+	about.verifyView (v.label, {}, nullptr);
+	about.verifyView (v.button, {}, nullptr);
+	v.button->setValue (1.f);
+	about.valueChanged (v.button);
+	EXPECT_EQ (v.label->getText ().getString (), "1.0.0, VST3 x86_64-linux");
+	root->forget (); // the about controller above is told and forgets both views
+	EXPECT_EQ (about.getControlListener ("x"), &about);
+}
+
+//------------------------------------------------------------------------
+// The slider's "mode" attribute.
+
+CView* sliderFrom (UIDescription& description, const std::string& attributes)
+{
+	const std::string text = R"({"vstgui-ui-description": {"version": "1", "templates": {"view": {
+	  "attributes": {"class": "CViewContainer", "size": "100, 100"},
+	  "children": {"CSlider": {"attributes": {"origin": "0, 0", "size": "20, 100")" +
+	                         attributes + "}}}}}}}";
+	EXPECT_TRUE (description.parseText (text));
+	return description.createView ("view", nullptr);
+}
+
+struct ModeCase
+{
+	const char* attributes;
+	CSliderBase::Mode mode;
+	const char* writtenBack;
+};
+
+TEST (SliderModeAttribute, ReadsTheNamesExactlyAndWritesBackTheSlidersOwnMode)
+{
+	const ModeCase cases[] = {
+	    {"", CSliderBase::kUseGlobal, "use global"},
+	    {R"(, "mode": "ramp")", CSliderBase::kRampMode, "ramp"},
+	    {R"(, "mode": "NQ free click")", CSliderBase::kNQFreeClickMode, "NQ free click"},
+	    {R"(, "mode": "touch")", CSliderBase::kTouchMode, "touch"},
+	    {R"(, "mode": "relative touch")", CSliderBase::kRelativeTouchMode, "relative touch"},
+	    {R"(, "mode": "Ramp")", CSliderBase::kUseGlobal, "use global"},
+	    {R"(, "mode": "nq free click")", CSliderBase::kUseGlobal, "use global"},
+	    {R"(, "free-click": "true")", CSliderBase::kFreeClickMode, "free click"},
+	    {R"(, "free-click": "yes")", CSliderBase::kTouchMode, "touch"},
+	    {R"(, "free-click": "true", "mode": "ramp")", CSliderBase::kRampMode, "ramp"},
+	    {R"(, "mode": "ramp", "free-click": "true")", CSliderBase::kRampMode, "ramp"},
+	};
+	for (const auto& c : cases)
+	{
+		UIDescription description ("inline");
+		CView* root = sliderFrom (description, c.attributes);
+		ASSERT_NE (root, nullptr) << c.attributes;
+		auto* slider = dynamic_cast<CSlider*> (static_cast<CViewContainer*> (root)->getView (0));
+		ASSERT_NE (slider, nullptr);
+		EXPECT_EQ (slider->getSliderMode (), c.mode) << c.attributes;
+		UIAttributes back;
+		ASSERT_TRUE (description.getViewAttributes (slider, back));
+		ASSERT_NE (back.getAttributeValue ("mode"), nullptr);
+		EXPECT_EQ (*back.getAttributeValue ("mode"), c.writtenBack) << c.attributes;
+		root->forget ();
+	}
+}
+
+TEST (SliderModeAttribute, IsAListOfTheSixNamesInOrder)
+{
+	const IViewCreator* creator = UIViewFactory::instance ().getCreator ("CSlider");
+	ASSERT_NE (creator, nullptr);
+	EXPECT_EQ (creator->getAttributeType ("mode"), IViewCreator::kListType);
+	ConstStringPtrList values;
+	ASSERT_TRUE (creator->getPossibleListValues ("mode", values));
+	std::vector<std::string> names;
+	for (auto* v : values)
+		names.push_back (*v);
+	EXPECT_EQ (names, (std::vector<std::string>{"touch", "relative touch", "free click", "NQ free click",
+	                                            "ramp", "use global"}));
+	StringList attributes;
+	UIViewFactory::instance ().getAttributeNames ("CSlider", attributes);
+	auto at = [&] (const char* n)
+	{ return std::find (attributes.begin (), attributes.end (), n) - attributes.begin (); };
+	EXPECT_LT (at ("free-click"), at ("mode")) << "the older boolean is read first";
+}
+
+//------------------------------------------------------------------------
+// A damaged description: no editor, a message, and the host goes on.
+
+class DamagedDescription : public ::testing::Test
+{
+protected:
+	void SetUp () override
+	{
+		folder = std::filesystem::temp_directory_path () /
+		         ("nq-uidesc-" + std::to_string (::testing::UnitTest::GetInstance ()->random_seed ()) + "-" +
+		          ::testing::UnitTest::GetInstance ()->current_test_info ()->name ());
+		std::filesystem::remove_all (folder);
+		std::filesystem::copy (kResources, folder, std::filesystem::copy_options::recursive);
+		std::ifstream in (folder / "plug.uidesc");
+		std::stringstream s;
+		s << in.rdbuf ();
+		original = s.str ();
+		setResourceFolder (folder.string ());
+	}
+	void TearDown () override
+	{
+		setResourceFolder (kResources);
+		std::filesystem::remove_all (folder);
+	}
+	void write (const std::string& text)
+	{
+		std::ofstream out (folder / "plug.uidesc", std::ios::binary | std::ios::trunc);
+		out << text;
+	}
+	static std::string replaced (std::string text, const std::string& from, const std::string& to)
+	{
+		const auto at = text.find (from);
+		EXPECT_NE (at, std::string::npos) << from;
+		if (at != std::string::npos)
+			text.replace (at, from.size (), to);
+		return text;
+	}
+	bool editorOpens ()
+	{
+		auto* controller = new NQ::PlugController;
+		controller->initialize (nullptr);
+		IPlugView* view = controller->createView ("editor");
+		const bool opened = view != nullptr;
+		if (view)
+			view->release ();
+		controller->terminate ();
+		controller->release ();
+		return opened;
+	}
+
+	std::filesystem::path folder;
+	std::string original;
+};
+
+TEST_F (DamagedDescription, TheIntactCopyOpens)
+{
+	EXPECT_TRUE (editorOpens ());
+}
+
+TEST_F (DamagedDescription, GivesNoEditor)
+{
+	const std::pair<const char*, std::string> cases[] = {
+	    {"empty", ""},
+	    {"truncated", original.substr (0, original.size () / 2)},
+	    {"malformed", "{{{ not json"},
+	    {"not a description", R"({"something": {}})"},
+	    {"unknown class", replaced (original, "\"CTextEdit\"", "\"CTextEditor\"")},
+	    {"missing template", replaced (original, "\"view\": {", "\"view2\": {")},
+	    {"missing bitmap", replaced (original, "fader_cap.png", "no_such_file.png")},
+	    {"unknown bitmap name",
+	     replaced (original, "\"handle-bitmap\": \"fader_cap\"", "\"handle-bitmap\": \"nope\"")},
+	    {"bad size", replaced (original, "\"660, 336\"", "\"660, tall\"")},
+	    {"bad colour", replaced (original, "\"#15181dff\"", "\"#15181dzz\"")},
+	    {"bad orientation",
+	     replaced (original, "\"orientation\": \"vertical\"", "\"orientation\": \"sideways\"")},
+	    {"unknown font", replaced (original, "\"font\": \"value\"", "\"font\": \"nofont\"")},
+	    {"children in a slider", replaced (original, "\"wheel-inc-value\": \"0.01\",",
+	                                       "\"wheel-inc-value\": \"0.01\"}, \"children\": {\"CView\": {}}, "
+	                                       "\"x\": {\"y\": \"z\",")},
+	    {"deep nesting", std::string (5000, '[') + std::string (5000, ']')},
+	};
+	for (const auto& [name, text] : cases)
+	{
+		write (text);
+		EXPECT_FALSE (editorOpens ()) << name;
+	}
+	std::filesystem::remove (folder / "plug.uidesc");
+	EXPECT_FALSE (editorOpens ()) << "missing file";
+}
+
+//------------------------------------------------------------------------
+// Rendering: the whole editor into an image at 1x and 2x.
+
+TEST_F (EditorTest, RendersCrispAtOneAndTwoTimes)
+{
+	for (double scale : {1., 2.})
+	{
+		auto context = getPlatformFactory ().createOffscreenContext (frame->getViewSize ().getSize (), scale);
+		ASSERT_TRUE (context);
+		frame->drawFrame (context);
+		const auto pixels = context->readPixels ();
+		EXPECT_EQ (pixels.width, 660 * scale);
+		EXPECT_EQ (pixels.height, 336 * scale);
+		// Opaque everywhere, and far from one flat colour.
+		size_t opaque = 0;
+		std::set<uint32_t> colours;
+		for (uint32_t p : pixels.argb)
+		{
+			opaque += (p >> 24) == 0xFF;
+			colours.insert (p);
+		}
+		EXPECT_EQ (opaque, pixels.argb.size ());
+		EXPECT_GT (colours.size (), 200u);
+		const std::string name = "editor-" + std::to_string (static_cast<int> (scale)) + "x.png";
+		EXPECT_TRUE (context->writePNG (name));
+	}
+}
+
+} // namespace
