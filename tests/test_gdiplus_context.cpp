@@ -283,6 +283,13 @@ TEST (GdiplusContext, TextInThePrivateTypefaceWithItsAdvanceWidths)
 		EXPECT_EQ (inkSpan (p, int (top * 2), int (top * 2) + 4).second, -1);
 		top += 30.;
 	}
+	// Smoothed glyph edges: coverage between none and full.
+	int partial = 0;
+	for (int y = 10; y < 70; ++y)
+		for (int x = 0; x < p.width; ++x)
+			if (const int a = pixelAt (p, x, y).a; a > 0 && a < 255)
+				++partial;
+	EXPECT_GT (partial, 50);
 	const auto [first, last] = inkSpan (p, 200, 248);
 	EXPECT_LT (first, last) << "a low rectangle lost its text";
 	EXPECT_EQ (inkSpan (p, 200, 206).second, -1);

@@ -353,6 +353,13 @@ TEST (Win32Frame, TimersFireOnTheMessageLoopUntilStopped)
 	const int stopped = counter.fired;
 	pump (60);
 	EXPECT_EQ (counter.fired, stopped);
+
+	// The module's end stops what still runs: no call into unloaded code.
+	ASSERT_TRUE (timer->start (10));
+	exitPlatform ();
+	pump (60);
+	initPlatform ();
+	EXPECT_EQ (counter.fired, stopped);
 }
 
 TEST (Win32Frame, WindowClassLivesFromPlatformStartToEnd)

@@ -133,7 +133,7 @@ void buildPath (const CGraphicsPath& path, Gdiplus::GraphicsPath& out)
 GdiplusDrawContext::GdiplusDrawContext (const CPoint& size, double scaleFactor)
     : COffscreenContext (CRect (0, 0, size.x, size.y), scaleFactor)
 {
-	if (!Win32::isGdiplusRunning ())
+	if (!Win32::startGdiplus ())
 		return;
 	bitmap = std::make_unique<Gdiplus::Bitmap> (pixelsOf (size.x, scaleFactor),
 	                                            pixelsOf (size.y, scaleFactor), PixelFormat32bppPARGB);
@@ -518,7 +518,7 @@ bool GdiplusDrawContext::writePNG (const UTF8String& path)
 //------------------------------------------------------------------------
 SharedPointer<GdiplusBitmap> GdiplusBitmap::load (const UTF8String& path)
 {
-	if (!Win32::isGdiplusRunning ())
+	if (!Win32::startGdiplus ())
 		return nullptr;
 	// Decoded from a stream, not from the file: GDI+ would keep a file open for
 	// the image's lifetime.

@@ -57,9 +57,35 @@ std::wstring toWide (const std::string& utf8)
 	return wide;
 }
 
-bool isGdiplusRunning ()
+bool startGdiplus ()
 {
+	if (!gdiplusRunning)
+	{
+		Gdiplus::GdiplusStartupInput input;
+		gdiplusRunning = Gdiplus::GdiplusStartup (&gdiplusToken, &input, nullptr) == Gdiplus::Ok;
+	}
 	return gdiplusRunning;
+}
+
+bool registerFrameClass ()
+{
+	if (frameClass)
+		return true;
+	classInstance = static_cast<HINSTANCE> (getPlatformInstance ());
+	if (!classInstance)
+		classInstance = thisModule ();
+	// One name per loaded copy of the module: two copies (or versions) in one
+	// host must not share a window procedure.
+	swprintf (className, std::size (className), L"NQVelaroHallFrame%p", static_cast<void*> (classInstance));
+	WNDCLASSEXW wc{};
+	wc.cbSize = sizeof (wc);
+	wc.style = CS_DBLCLKS;
+	wc.lpfnWndProc = &Win32Frame::windowProc;
+	wc.hInstance = classInstance;
+	wc.hCursor = LoadCursorW (nullptr, reinterpret_cast<LPCWSTR> (IDC_ARROW));
+	wc.lpszClassName = className;
+	frameClass = RegisterClassExW (&wc);
+	return frameClass != 0;
 }
 
 Gdiplus::PrivateFontCollection* privateFonts ()
@@ -82,31 +108,16 @@ HINSTANCE frameWindowInstance ()
 //------------------------------------------------------------------------
 void initPlatform ()
 {
-	using namespace Win32;
-	if (gdiplusRunning)
-		return;
-	Gdiplus::GdiplusStartupInput input;
-	gdiplusRunning = Gdiplus::GdiplusStartup (&gdiplusToken, &input, nullptr) == Gdiplus::Ok;
-
-	classInstance = static_cast<HINSTANCE> (getPlatformInstance ());
-	if (!classInstance)
-		classInstance = thisModule ();
-	// One name per loaded copy of the module: two copies (or versions) in one
-	// host must not share a window procedure.
-	swprintf (className, std::size (className), L"NQVelaroHallFrame%p", static_cast<void*> (classInstance));
-	WNDCLASSEXW wc{};
-	wc.cbSize = sizeof (wc);
-	wc.style = CS_DBLCLKS;
-	wc.lpfnWndProc = &Win32Frame::windowProc;
-	wc.hInstance = classInstance;
-	wc.hCursor = LoadCursorW (nullptr, reinterpret_cast<LPCWSTR> (IDC_ARROW));
-	wc.lpszClassName = className;
-	frameClass = RegisterClassExW (&wc);
+	// Also done on first use, for programs that draw without starting the toolkit.
+	Win32::startGdiplus ();
+	Win32::registerFrameClass ();
 }
 
 void exitPlatform ()
 {
 	using namespace Win32;
+	// Nothing may call into the module once it is gone.
+	Win32Timer::stopAll ();
 	if (frameClass)
 		UnregisterClassW (className, classInstance);
 	frameClass = 0;
@@ -142,7 +153,8 @@ public:
 	                                           void* parent, PlatformType parentType,
 	                                           IPlatformFrameConfig*) const override
 	{
-		if (parentType != PlatformType::kHWND || !parent || !Win32::frameClass || !Win32::gdiplusRunning)
+		if (parentType != PlatformType::kHWND || !parent || !Win32::registerFrameClass () ||
+		    !Win32::startGdiplus ())
 			return nullptr;
 		auto frame = makeOwned<Win32Frame> (callback, size, static_cast<HWND> (parent));
 		return frame->getPlatformRepresentation () ? frame : nullptr;
@@ -156,7 +168,7 @@ public:
 	bool registerFontFile (const UTF8String& path) const override
 	{
 		using namespace Win32;
-		if (!gdiplusRunning)
+		if (!startGdiplus ())
 			return false;
 		if (!fonts)
 			fonts = new PrivateFonts;

@@ -505,6 +505,12 @@ bool Win32Timer::stop ()
 	return true;
 }
 
+void Win32Timer::stopAll ()
+{
+	while (!runningTimers ().empty ())
+		runningTimers ().begin ()->second->stop ();
+}
+
 void CALLBACK Win32Timer::timerProc (HWND, UINT, UINT_PTR id, DWORD)
 {
 	const auto it = runningTimers ().find (id);

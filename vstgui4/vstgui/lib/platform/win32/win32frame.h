@@ -53,6 +53,8 @@ public:
 	~Win32Timer () noexcept override;
 	bool start (uint32_t fireTimeMs) override;
 	bool stop () override;
+	/** Stops every running timer (the module is about to end). */
+	static void stopAll ();
 
 private:
 	static void CALLBACK timerProc (HWND, UINT, UINT_PTR id, DWORD);

@@ -1,7 +1,7 @@
 //------------------------------------------------------------------------
 // What the Win32 back end's files share: the system headers in the order
 // GDI+ needs them, text conversion, and the process-wide GDI+ resources
-// that initPlatform sets up.
+// that initPlatform sets up and exitPlatform releases.
 //------------------------------------------------------------------------
 #pragma once
 
@@ -29,8 +29,10 @@ namespace Win32
 
 std::wstring toWide (const std::string& utf8);
 
-/** True between initPlatform and exitPlatform (GDI+ is running). */
-bool isGdiplusRunning ();
+/** Starts GDI+ unless it runs already (initPlatform does it at module start); false if it cannot. */
+bool startGdiplus ();
+/** Registers the frame window class unless it is (initPlatform does it at module start). */
+bool registerFrameClass ();
 
 /** The fonts registered with registerFontFile; null before the first one. */
 Gdiplus::PrivateFontCollection* privateFonts ();
