@@ -45,7 +45,7 @@ bool parse (IEditController& controller, ParamID id, const TChar* text, ParamVal
 
 struct Controller
 {
-	IPtr<NQ::PlugController> controller = owned (new NQ::PlugController);
+	IPtr<NQ::PlugController> controller = Steinberg::owned (new NQ::PlugController);
 	Controller () { controller->initialize (nullptr); }
 	~Controller () { controller->terminate (); }
 };

@@ -184,7 +184,7 @@ struct Instances
 {
 	IPtr<NQ::PlugProcessor> idle = owned (new NQ::PlugProcessor);
 	IPtr<NQ::PlugProcessor> running = owned (new NQ::PlugProcessor);
-	IPtr<NQ::PlugController> controller = owned (new NQ::PlugController);
+	IPtr<NQ::PlugController> controller = Steinberg::owned (new NQ::PlugController);
 
 	Instances ()
 	{

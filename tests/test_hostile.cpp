@@ -47,7 +47,7 @@ TEST (HostileText, BypassReadsANumberClampedAndNeverThrows)
 	    {std::u16string (1, char16_t (0xD800)) + u"1", false, 0.0},
 	    {std::u16string (1, char16_t (0xDC00)), false, 0.0},
 	};
-	auto controller = owned (new NQ::PlugController);
+	auto controller = Steinberg::owned (new NQ::PlugController);
 	ASSERT_EQ (controller->initialize (nullptr), kResultOk);
 	for (const Case& c : cases)
 	{

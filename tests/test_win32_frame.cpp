@@ -342,6 +342,11 @@ TEST (Win32Frame, TimersFireOnTheMessageLoopUntilStopped)
 		int fired{0};
 		void fire () override { ++fired; }
 	} counter;
+	EXPECT_FALSE (getPlatformFactory ().createTimer (&counter)) << "no window, no message loop to serve it";
+	HostWindow host;
+	RecordingFrame callback;
+	auto frame = openFrame (callback, host.area);
+	ASSERT_TRUE (frame);
 	auto timer = getPlatformFactory ().createTimer (&counter);
 	ASSERT_TRUE (timer);
 	ASSERT_TRUE (timer->start (10));
@@ -355,6 +360,7 @@ TEST (Win32Frame, TimersFireOnTheMessageLoopUntilStopped)
 	EXPECT_EQ (counter.fired, stopped);
 
 	// The module's end stops what still runs: no call into unloaded code.
+	frame->onFrameClosed ();
 	ASSERT_TRUE (timer->start (10));
 	exitPlatform ();
 	pump (60);

@@ -118,9 +118,9 @@ void exitPlatform ()
 	using namespace Win32;
 	// Nothing may call into the module once it is gone.
 	Win32Timer::stopAll ();
-	if (frameClass)
-		UnregisterClassW (className, classInstance);
-	frameClass = 0;
+	// Fails only while windows of the class still exist; then it has to stay.
+	if (frameClass && UnregisterClassW (className, classInstance))
+		frameClass = 0;
 	delete fonts;
 	fonts = nullptr;
 	if (gdiplusRunning)
@@ -162,6 +162,10 @@ public:
 
 	SharedPointer<IPlatformTimer> createTimer (IPlatformTimerCallback* callback) const override
 	{
+		// Timers run on the message loop that serves the editor's window; without
+		// one (headless drawing) there is none, as on Linux.
+		if (Win32Frame::openWindows () == 0)
+			return nullptr;
 		return makeOwned<Win32Timer> (callback);
 	}
 

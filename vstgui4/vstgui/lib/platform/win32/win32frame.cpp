@@ -105,6 +105,16 @@ unsigned char virtualKeyOf (WPARAM vk)
 
 } // namespace
 
+namespace
+{
+int windowCount = 0;
+} // namespace
+
+int Win32Frame::openWindows ()
+{
+	return windowCount;
+}
+
 //------------------------------------------------------------------------
 Win32Frame::Win32Frame (IPlatformFrameCallback* callback, const CRect& size, HWND parent)
     : callback (callback), sizeUnits (size)
@@ -134,6 +144,7 @@ void Win32Frame::onFrameClosed ()
 		}
 		DestroyWindow (window);
 		window = nullptr;
+		--windowCount;
 	}
 	backBuffer = nullptr;
 }
@@ -450,6 +461,7 @@ LRESULT CALLBACK Win32Frame::windowProc (HWND hwnd, UINT message, WPARAM wParam,
 		auto* create = reinterpret_cast<CREATESTRUCTW*> (lParam);
 		auto* frame = static_cast<Win32Frame*> (create->lpCreateParams);
 		frame->window = hwnd;
+		++windowCount;
 		SetWindowLongPtrW (hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR> (frame));
 		return DefWindowProcW (hwnd, message, wParam, lParam);
 	}
@@ -461,6 +473,7 @@ LRESULT CALLBACK Win32Frame::windowProc (HWND hwnd, UINT message, WPARAM wParam,
 		// The host destroyed its window, and ours with it, before closing the editor.
 		SetWindowLongPtrW (hwnd, GWLP_USERDATA, 0);
 		frame->window = nullptr;
+		--windowCount;
 		frame->mouseCaptured = false;
 		frame->backBuffer = nullptr;
 		return DefWindowProcW (hwnd, message, wParam, lParam);

@@ -29,6 +29,8 @@ public:
 	void* getPlatformRepresentation () const override { return window; }
 
 	static LRESULT CALLBACK windowProc (HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+	/** Frame windows that exist now. */
+	static int openWindows ();
 
 private:
 	LRESULT handleMessage (UINT message, WPARAM wParam, LPARAM lParam);
