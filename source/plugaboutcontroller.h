@@ -88,11 +88,11 @@ public:
 	}
 
 private:
-	VSTGUI::COnOffButton* button {nullptr};
-	VSTGUI::CTextLabel* label {nullptr};
-	const std::string versionText {"1.0.0"};
-	const std::string formatText {"VST3"};
-	const std::string platformText {kAboutPlatformText};
+	VSTGUI::COnOffButton* button{nullptr};
+	VSTGUI::CTextLabel* label{nullptr};
+	const std::string versionText{"1.0.0"};
+	const std::string formatText{"VST3"};
+	const std::string platformText{kAboutPlatformText};
 };
 
 } // namespace NQ

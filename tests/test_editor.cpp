@@ -221,6 +221,23 @@ TEST_F (EditorTest, HostChangesMoveTheControlsWithoutEchoingAnEdit)
 	EXPECT_TRUE (host.events.empty ());
 }
 
+TEST_F (EditorTest, TellsTheHostWhichParameterIsUnderThePointer)
+{
+	FUnknownPtr<IParameterFinder> finder (view);
+	ASSERT_TRUE (finder);
+	for (int32_t id : {0, 3, 8})
+	{
+		CView* control = findControl<CControl> (frame, id);
+		const CPoint p = inFrame (control, CPoint (2, 2));
+		ParamID found = 12345;
+		EXPECT_EQ (finder->findParameter (static_cast<int32> (p.x), static_cast<int32> (p.y), found),
+		           kResultTrue);
+		EXPECT_EQ (found, static_cast<ParamID> (id));
+	}
+	ParamID none = 12345;
+	EXPECT_EQ (finder->findParameter (2, 2, none), kResultFalse) << "the title is no parameter";
+}
+
 TEST_F (EditorTest, TypingAValueParsesItThroughTheParameter)
 {
 	auto* rvb = findControl<CTextEdit> (frame, 4);

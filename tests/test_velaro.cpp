@@ -440,6 +440,10 @@ const ErrorCase kErrorCases[] = {
      {"in.wav", "out.wav", "--preset", "foreign.vstpreset"},
      5,
      "is a preset for another plug-in"},
+    {"unknown preset name",
+     {"in.wav", "out.wav", "--preset", "Concert Hal"},
+     5,
+     "no preset file or factory preset named \"Concert Hal\"; the factory presets are:\n"},
     {"unknown extension", {"in.wav", "out.mp9"}, 2, "cannot tell the output format"},
     {"encoding the container cannot hold", {"in.wav", "out.flac", "--encoding", "double"}, 2, "cannot hold"},
     {"unknown option", {"in.wav", "out.wav", "--reverb"}, 2, "--reverb"},
@@ -681,5 +685,218 @@ TEST_F (VelaroTool, MeasuredDecayGrowsWithRvbTime)
 		EXPECT_TRUE (fs::exists (dir / "plot.png"));
 	}
 }
+
+//------------------------------------------------------------------------
+// Factory presets.
+
+/** Names and plain values of the preset table, row by row. */
+std::vector<std::vector<std::pair<std::string, std::string>>> presetTable ()
+{
+	std::ifstream file (NQ_PRESET_TABLE);
+	std::vector<std::string> header;
+	std::vector<std::vector<std::pair<std::string, std::string>>> rows;
+	for (std::string line; std::getline (file, line);)
+	{
+		if (line.empty () || line.front () == '#')
+			continue;
+		std::vector<std::string> fields;
+		std::stringstream in (line);
+		for (std::string f; std::getline (in, f, '\t');)
+			fields.push_back (f);
+		if (header.empty ())
+			header = fields;
+		else
+		{
+			rows.emplace_back ();
+			for (size_t i = 0; i < fields.size () && i < header.size (); ++i)
+				rows.back ().emplace_back (header[i], fields[i]);
+		}
+	}
+	return rows;
+}
+
+std::string valueOf (const std::vector<std::pair<std::string, std::string>>& row, const std::string& column)
+{
+	for (const auto& [name, value] : row)
+		if (name == column)
+			return value;
+	ADD_FAILURE () << "no column " << column;
+	return "0";
+}
+
+TEST_F (VelaroTool, ListsTheFactoryPresetsAndLoadsThemByName)
+{
+	const RunResult list = run ({"presets"});
+	ASSERT_EQ (list.exitCode, 0) << list.err;
+	for (const auto& row : presetTable ())
+	{
+		const std::string name = valueOf (row, "Name");
+		const std::string file = (fs::path (NQ_PRESET_DIR) / (name + ".vstpreset")).string ();
+		EXPECT_NE (list.out.find (name + " "), std::string::npos) << list.out;
+		EXPECT_NE (list.out.find (file), std::string::npos) << list.out;
+	}
+
+	// A name that matches none lists them all.
+	noiseFile ("in.wav", 44100, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0.1);
+	const RunResult unknown = run ({"in.wav", "out.wav", "--preset", "Hall"});
+	EXPECT_EQ (unknown.exitCode, 5);
+	for (const auto& row : presetTable ())
+		EXPECT_NE (unknown.err.find ("\n  " + valueOf (row, "Name") + "\n"), std::string::npos)
+		    << unknown.err;
+
+	// By name, in any case: the render starts from the factory file's state.
+	const RunResult r =
+	    run ({"in.wav", "out.wav", "--preset", "cONCERT hALL", "--save-preset", "used.vstpreset"});
+	ASSERT_EQ (r.exitCode, 0) << r.err;
+	const std::vector<char> used = stateAfterLoadingPreset (dir / "used.vstpreset");
+	EXPECT_EQ (used, stateAfterLoadingPreset (fs::path (NQ_PRESET_DIR) / "Concert Hall.vstpreset"));
+	// A file of that name in the working folder is a path, and wins.
+	fs::copy_file (fs::path (NQ_PRESET_DIR) / "Drum Room.vstpreset", dir / "Concert Hall");
+	const RunResult local =
+	    run ({"in.wav", "out.wav", "--preset", "Concert Hall", "--save-preset", "local.vstpreset"});
+	ASSERT_EQ (local.exitCode, 0) << local.err;
+	EXPECT_EQ (stateAfterLoadingPreset (dir / "local.vstpreset"),
+	           stateAfterLoadingPreset (fs::path (NQ_PRESET_DIR) / "Drum Room.vstpreset"));
+}
+
+/** What a listener tells apart: the decay measured at 500 Hz and 1 kHz, and
+    the settings that move or colour the reverb without changing its decay. */
+struct Heard
+{
+	std::string name;
+	double t30At500{0.0};
+	double t30At1k{0.0};
+	double edtAt1k{0.0};
+	double predelayMs{0.0};
+	double lpCutHz{0.0};
+	double diffusion{0.0};
+};
+
+bool ratioAbove (double a, double b, double ratio)
+{
+	return std::max (a, b) > ratio * std::min (a, b);
+}
+
+/** Why two presets sound different, or empty when they would not. */
+std::string audibleDifference (const Heard& a, const Heard& b)
+{
+	// Reverberation times about 5 % apart are just noticeable (ISO 3382-1,
+	// annex A); 10 % is clearly heard.
+	if (ratioAbove (a.t30At500, b.t30At500, 1.1) || ratioAbove (a.t30At1k, b.t30At1k, 1.1))
+		return "T30";
+	if (ratioAbove (a.edtAt1k, b.edtAt1k, 1.1))
+		return "EDT";
+	// A gap between source and hall grown by half and by 15 ms or more.
+	if (std::fabs (a.predelayMs - b.predelayMs) >= 15.0 && ratioAbove (a.predelayMs, b.predelayMs, 1.5))
+		return "Predelay";
+	// The hall's input band-limited more than half an octave apart.
+	if (ratioAbove (a.lpCutHz, b.lpCutHz, std::sqrt (2.0)))
+		return "LPCut";
+	// Smooth against grainy: distinct early echoes at low diffusion.
+	if (std::fabs (a.diffusion - b.diffusion) >= 40.0)
+		return "Diffusion";
+	return {};
+}
+
+TEST_F (VelaroTool, FactoryPresetsDifferPairwiseInWhatIsHeard)
+{
+	std::vector<Heard> presets;
+	for (const auto& row : presetTable ())
+	{
+		Heard h;
+		h.name = valueOf (row, "Name");
+		h.predelayMs = std::stod (valueOf (row, "Predelay"));
+		h.lpCutHz = std::stod (valueOf (row, "LPCut"));
+		h.diffusion = std::stod (valueOf (row, "Diffusion"));
+		// Measured on the wet signal, as the README's table is.
+		const RunResult r = run ({"analyze", "--no-plot", "--quiet", "--preset", h.name});
+		ASSERT_EQ (r.exitCode, 0) << h.name << ": " << r.err;
+		std::istringstream lines (r.out);
+		for (std::string line; std::getline (lines, line);)
+		{
+			std::istringstream words (line);
+			std::string number, unit, t30, t20, edt;
+			if (!(words >> number >> unit >> t30 >> t20 >> edt) || t30 == "n/a" || edt == "n/a")
+				continue;
+			if (number == "500" && unit == "Hz")
+				h.t30At500 = std::stod (t30);
+			if (number == "1" && unit == "kHz")
+			{
+				h.t30At1k = std::stod (t30);
+				h.edtAt1k = std::stod (edt);
+			}
+		}
+		ASSERT_GT (h.t30At500, 0.0) << r.out;
+		ASSERT_GT (h.t30At1k, 0.0) << r.out;
+		ASSERT_GT (h.edtAt1k, 0.0) << r.out;
+		presets.push_back (h);
+	}
+	ASSERT_GE (presets.size (), 12u);
+	for (size_t i = 0; i < presets.size (); ++i)
+		for (size_t k = i + 1; k < presets.size (); ++k)
+			EXPECT_NE (audibleDifference (presets[i], presets[k]), "")
+			    << presets[i].name << " and " << presets[k].name << " are near-duplicates: T30 "
+			    << presets[i].t30At1k << " and " << presets[k].t30At1k << " s, EDT " << presets[i].edtAt1k
+			    << " and " << presets[k].edtAt1k << " s";
+}
+
+//------------------------------------------------------------------------
+struct BadTableCase
+{
+	const char* what;
+	const char* header;
+	std::string rows;
+	const char* message;
+};
+
+class BadPresetTable : public VelaroTool, public testing::WithParamInterface<BadTableCase>
+{
+};
+
+TEST_P (BadPresetTable, FailsNamingTheEntryAndWritesNothing)
+{
+	const BadTableCase& c = GetParam ();
+	// A good row first, then the bad one.
+	std::ofstream (dir / "table.tsv") << "# a test table\n" << c.header << "\n" << c.rows << "\n";
+	const RunResult r = run ({"presets", "--make", "table.tsv", "--out", "made"});
+	EXPECT_EQ (r.exitCode, 4) << r.err;
+	EXPECT_NE (r.err.find (c.message), std::string::npos) << r.err;
+	// Not even the good row's preset.
+	EXPECT_FALSE (fs::exists (dir / "made"));
+}
+
+constexpr const char* kHeader = "Name\tLevel\tMix\tPredelay\tRvb Time\tSize\tDiffusion\tHFDamp\tLPCut\tFor";
+const std::string kGood = "Good\t0\t25\t20\t1.6\t10000\t100\t75\t2500\tfine\n";
+
+const BadTableCase kBadTables[] = {
+    {"unknown parameter", "Name\tLevel\tMix\tPredelay\tRevrb Time\tSize\tDiffusion\tHFDamp\tLPCut\tFor",
+     kGood, "table.tsv line 3, preset \"Good\": unknown parameter \"Revrb Time\""},
+    {"above range", kHeader, kGood + "Too Long\t0\t25\t20\t9\t10000\t100\t75\t2500\tx",
+     "table.tsv line 4, preset \"Too Long\": Rvb Time = 9 s is out of range (0.60 to 8.00 s)"},
+    {"below range", kHeader, kGood + "Too Low\t0\t25\t20\t1.6\t10000\t100\t75\t400\tx",
+     "table.tsv line 4, preset \"Too Low\": LPCut = 400 Hz is out of range"},
+    {"not a number", kHeader, kGood + "Words\t0\tlots\t20\t1.6\t10000\t100\t75\t2500\tx",
+     "preset \"Words\": \"lots\" is not a number for Mix"},
+    {"parameter left out", "Name\tLevel\tMix\tPredelay\tRvb Time\tDiffusion\tHFDamp\tLPCut\tFor",
+     "Good\t0\t25\t20\t1.6\t100\t75\t2500\tfine", "the table gives no value for Size"},
+    {"missing value", kHeader, kGood + "Gap\t0\t25\t20\t1.6\t10000\t100\t75\tx",
+     "line 4: preset \"Gap\" has 9 fields for the header's 10"},
+    {"empty value", kHeader, kGood + "Hole\t0\t25\t\t1.6\t10000\t100\t75\t2500\tx",
+     "preset \"Hole\" has no value for Predelay"},
+    {"same name twice", kHeader, kGood + "good\t0\t25\t20\t1.6\t10000\t100\t75\t2500\tx",
+     "line 4: a second preset named \"good\""},
+    {"name that is no file name", kHeader, kGood + "A/B\t0\t25\t20\t1.6\t10000\t100\t75\t2500\tx",
+     "\"A/B\" is not a preset name"},
+};
+
+INSTANTIATE_TEST_SUITE_P (Velaro, BadPresetTable, testing::ValuesIn (kBadTables),
+                          [] (const testing::TestParamInfo<BadTableCase>& info)
+                          {
+	                          std::string name = info.param.what;
+	                          for (char& ch : name)
+		                          if (!std::isalnum (static_cast<unsigned char> (ch)))
+			                          ch = '_';
+	                          return name;
+                          });
 
 } // namespace

@@ -18,8 +18,7 @@ using namespace Steinberg;
 namespace
 {
 
-template <class F>
-void forEachView (VSTGUI::CView* view, F f)
+template <class F> void forEachView (VSTGUI::CView* view, F f)
 {
 	f (view);
 	if (auto* container = dynamic_cast<VSTGUI::CViewContainer*> (view))
@@ -28,8 +27,9 @@ void forEachView (VSTGUI::CView* view, F f)
 
 int usage ()
 {
-	std::fprintf (stderr,
-	              "usage: editorsnapshot RESOURCES_FOLDER OUT.png [--scale S] [--set ID=NORMALIZED]... [--about]\n");
+	std::fprintf (
+	    stderr,
+	    "usage: editorsnapshot RESOURCES_FOLDER OUT.png [--scale S] [--set ID=NORMALIZED]... [--about]\n");
 	return 2;
 }
 
@@ -78,14 +78,18 @@ int main (int argc, char** argv)
 	{
 		VSTGUI::CFrame* frame = editor->getFrame ();
 		if (about)
-			forEachView (frame, [] (VSTGUI::CView* v) {
-				if (auto* button = dynamic_cast<VSTGUI::COnOffButton*> (v); button && button->getTag () < 0)
-				{
-					button->setValue (1.f);
-					button->valueChanged ();
-				}
-			});
-		auto context = VSTGUI::getPlatformFactory ().createOffscreenContext (frame->getViewSize ().getSize (), scale);
+			forEachView (frame,
+			             [] (VSTGUI::CView* v)
+			             {
+				             if (auto* button = dynamic_cast<VSTGUI::COnOffButton*> (v);
+				                 button && button->getTag () < 0)
+				             {
+					             button->setValue (1.f);
+					             button->valueChanged ();
+				             }
+			             });
+		auto context =
+		    VSTGUI::getPlatformFactory ().createOffscreenContext (frame->getViewSize ().getSize (), scale);
 		if (context)
 		{
 			frame->drawFrame (context);

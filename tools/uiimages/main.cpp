@@ -20,13 +20,13 @@ struct Rgb
 	double r, g, b;
 };
 // The panel's palette (the UI description names the same colours).
-constexpr Rgb kCapTop {0.86, 0.88, 0.91};
-constexpr Rgb kCapBottom {0.62, 0.65, 0.70};
-constexpr Rgb kCapEdge {0.10, 0.11, 0.13};
-constexpr Rgb kAccent {0.31, 0.70, 1.00};
-constexpr Rgb kBypassOn {1.00, 0.55, 0.20};
-constexpr Rgb kDim {0.54, 0.58, 0.64};
-constexpr Rgb kButtonFace {0.15, 0.17, 0.20};
+constexpr Rgb kCapTop{0.86, 0.88, 0.91};
+constexpr Rgb kCapBottom{0.62, 0.65, 0.70};
+constexpr Rgb kCapEdge{0.10, 0.11, 0.13};
+constexpr Rgb kAccent{0.31, 0.70, 1.00};
+constexpr Rgb kBypassOn{1.00, 0.55, 0.20};
+constexpr Rgb kDim{0.54, 0.58, 0.64};
+constexpr Rgb kButtonFace{0.15, 0.17, 0.20};
 
 void setRgb (cairo_t* cr, const Rgb& c, double alpha = 1.)
 {

@@ -14,14 +14,14 @@ namespace
 
 constexpr const char* kBundleName = "NQ_VELAROHall.vst3";
 
+} // namespace
+
 fs::path programFolder ()
 {
 	std::error_code ec;
 	const fs::path self = fs::read_symlink ("/proc/self/exe", ec);
 	return ec ? fs::path () : self.parent_path ();
 }
-
-} // namespace
 
 std::vector<std::string> defaultBundleCandidates ()
 {

@@ -3,11 +3,15 @@
 //------------------------------------------------------------------------
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace velaro
 {
+
+/** The folder this program lies in, or empty when it cannot be told. */
+std::filesystem::path programFolder ();
 
 /** The places looked at, in order: next to the program, the build tree's
     bundle folder seen from the program, the user's and the system's VST 3

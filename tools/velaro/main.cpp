@@ -7,6 +7,7 @@
 #include "bundle.h"
 #include "demo.h"
 #include "errors.h"
+#include "factorypresets.h"
 #include "params.h"
 #include "plot.h"
 #include "preset.h"
@@ -60,6 +61,8 @@ struct Options
 	bool noPlot{false};
 	std::string irPath;
 	std::string analyzeFile;
+	std::string presetTable;
+	std::string presetFolder;
 };
 
 void say (const Options& o, const std::string& line)
@@ -115,7 +118,7 @@ std::string describeAll (const hostkit::Host& host)
 void prepare (hostkit::Host& host, const Options& o, double rate, const std::vector<ParamSetting>& settings)
 {
 	if (!o.presetIn.empty ())
-		loadPreset (host, o.presetIn);
+		loadPreset (host, resolvePreset (host, o.presetIn));
 	if (!host.setup (rate, o.blockSize, o.precision == 64 ? kSample64 : kSample32, kOffline))
 		throw ToolError (kExitFailure, "at " + std::to_string (std::lround (rate)) + " Hz: " + host.error ());
 	if (!host.setActive (true))
@@ -369,6 +372,36 @@ int runAnalyze (const Options& o)
 }
 
 //------------------------------------------------------------------------
+int runPresets (const Options& o)
+{
+	if (!o.presetTable.empty ())
+	{
+		const std::string bundle = o.plugin.empty () ? findDefaultBundle () : o.plugin;
+		const std::vector<std::string> written = makeFactoryPresets (bundle, o.presetTable, o.presetFolder);
+		say (o, "wrote " + std::to_string (written.size ()) + " presets to " + o.presetFolder);
+		return kExitOk;
+	}
+
+	hostkit::Host host;
+	openPlugin (host, o);
+	const std::vector<FoundPreset> presets = findFactoryPresets (host);
+	if (presets.empty ())
+	{
+		std::string folders;
+		for (const std::string& folder : presetFolders (host))
+			folders += "\n  " + folder;
+		std::printf ("no factory presets found; looked in:%s\n", folders.c_str ());
+		return kExitOk;
+	}
+	size_t width = 0;
+	for (const FoundPreset& p : presets)
+		width = std::max (width, p.name.size ());
+	for (const FoundPreset& p : presets)
+		std::printf ("%-*s  %s\n", static_cast<int> (width), p.name.c_str (), p.path.c_str ());
+	return kExitOk;
+}
+
+//------------------------------------------------------------------------
 int run (int argc, char** argv)
 {
 	Options o;
@@ -389,7 +422,8 @@ int run (int argc, char** argv)
 	    ->allow_extra_args (false);
 	app.add_option ("--automate", o.automate,
 	                "Change one parameter during the render: NAME=VALUE@SECONDS[,VALUE@SECONDS...]");
-	app.add_option ("--preset", o.presetIn, "Load a .vstpreset before the --set values");
+	app.add_option ("--preset", o.presetIn,
+	                "Load a .vstpreset, or a factory preset by name, before the --set values");
 	app.add_option ("--save-preset", o.presetOut, "Save the settings the render starts with as a .vstpreset");
 	app.add_option ("-b,--block", o.blockSize, "Block size in samples")
 	    ->check (CLI::Range (1, 1 << 16))
@@ -421,6 +455,12 @@ int run (int argc, char** argv)
 	analyze->add_option ("--ir", o.irPath, "Also save the impulse response as a 32-bit float WAV");
 	analyze->add_option ("--from", o.analyzeFile,
 	                     "Analyse this impulse response file instead of the plug-in");
+	CLI::App* presets = app.add_subcommand (
+	    "presets", "List the factory presets found in the VST 3 preset folders, or make them from a table");
+	presets->add_option (
+	    "--make", o.presetTable,
+	    "Make a .vstpreset for each row of this tab-separated table (Name, parameter titles, For)");
+	presets->add_option ("--out", o.presetFolder, "Folder for the presets that --make makes");
 	app.require_subcommand (0, 1);
 	app.footer ("Exit codes: 0 done; 1 the plug-in or writing the output failed; 2 bad options;\n"
 	            "3 input file missing, unreadable or with more than two channels; 4 unknown parameter\n"
@@ -431,6 +471,8 @@ int run (int argc, char** argv)
 	            "  velaro in.flac out.wav --encoding float --precision 32 --block 128\n"
 	            "  velaro in.wav out.wav --automate \"Mix=20@0,80@4.5\"\n"
 	            "  velaro in.wav out.wav --preset hall.vstpreset --save-preset mine.vstpreset\n"
+	            "  velaro in.wav out.wav --preset \"Concert Hall\"   a factory preset by name\n"
+	            "  velaro presets                           list the factory presets\n"
 	            "  velaro analyze --set \"Rvb Time=4\" --rate 44100 --plot decay.png");
 
 	try
@@ -449,6 +491,16 @@ int run (int argc, char** argv)
 		throw ToolError (kExitUsage, std::string (analyze->parsed () ? "analyze" : "demo") +
 		                                 " takes no input file (\"" + o.input + "\")" +
 		                                 (analyze->parsed () ? "; use --from to analyse a file" : ""));
+	if (presets->parsed ())
+	{
+		if (!o.input.empty ())
+			throw ToolError (kExitUsage, "presets takes no input file (\"" + o.input + "\")");
+		if (!o.presetTable.empty () && o.presetFolder.empty ())
+			throw ToolError (kExitUsage, "--make needs --out, the folder for the presets");
+		if (o.presetTable.empty () && !o.presetFolder.empty ())
+			throw ToolError (kExitUsage, "--out goes with --make");
+		return runPresets (o);
+	}
 	if (!o.analyzeFile.empty () && (!o.sets.empty () || !o.automate.empty () || !o.presetIn.empty () ||
 	                                !o.presetOut.empty () || !o.irPath.empty () || !o.plugin.empty ()))
 		throw ToolError (kExitUsage, "--from analyses a file as it is; the plug-in options do not apply");

@@ -189,10 +189,12 @@ void VST3Editor::close ()
 		return;
 	if (delegate)
 		delegate->willClose (this);
-	unbindControls ();
 	CFrame* f = frame;
 	frame = nullptr;
+	// Closing cancels a drag in progress; the control's cancel must still
+	// reach the host (its endEdit), so the bindings go only afterwards.
 	f->close ();
+	unbindControls ();
 }
 
 void VST3Editor::bindControls (CView* root)
@@ -416,6 +418,22 @@ tresult PLUGIN_API VST3Editor::setContentScaleFactor (ScaleFactor factor)
 		}
 	}
 	return kResultTrue;
+}
+
+tresult PLUGIN_API VST3Editor::findParameter (int32 xPos, int32 yPos, ParamID& resultTag)
+{
+	if (!frame)
+		return kResultFalse;
+	const CPoint where (xPos / contentScale, yPos / contentScale);
+	if (delegate && delegate->findParameter (where, resultTag, this))
+		return kResultTrue;
+	for (CView* view = frame->getViewAt (where, true); view && view != frame; view = view->getParentView ())
+		if (Parameter* parameter = parameterFor (dynamic_cast<CControl*> (view)))
+		{
+			resultTag = parameter->getInfo ().id;
+			return kResultTrue;
+		}
+	return kResultFalse;
 }
 
 tresult PLUGIN_API VST3Editor::onWheel (float)

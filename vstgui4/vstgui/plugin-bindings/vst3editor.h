@@ -8,6 +8,7 @@
 #include "../uidescription/icontroller.h"
 #include "../uidescription/uidescription.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+#include "pluginterfaces/vst/ivstplugview.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 #include <map>
 #include <memory>
@@ -53,7 +54,8 @@ public:
 class VST3Editor : public Steinberg::Vst::EditorView,
                    public VSTGUIEditorInterface,
                    public IController,
-                   public Steinberg::IPlugViewContentScaleSupport
+                   public Steinberg::IPlugViewContentScaleSupport,
+                   public Steinberg::Vst::IParameterFinder
 {
 public:
 	VST3Editor (Steinberg::Vst::EditController* controller, UTF8StringPtr templateName,
@@ -81,6 +83,10 @@ public:
 	//--- IPlugViewContentScaleSupport
 	Steinberg::tresult PLUGIN_API setContentScaleFactor (ScaleFactor factor) override;
 
+	//--- IParameterFinder: the parameter under a point of the window (pixels)
+	Steinberg::tresult PLUGIN_API findParameter (Steinberg::int32 xPos, Steinberg::int32 yPos,
+	                                             Steinberg::Vst::ParamID& resultTag) override;
+
 	//--- IControlListener / IController
 	void valueChanged (CControl* control) override;
 	void controlBeginEdit (CControl* control) override;
@@ -96,6 +102,7 @@ public:
 	OBJ_METHODS (VST3Editor, Steinberg::Vst::EditorView)
 	DEFINE_INTERFACES
 	DEF_INTERFACE (Steinberg::IPlugViewContentScaleSupport)
+	DEF_INTERFACE (Steinberg::Vst::IParameterFinder)
 	END_DEFINE_INTERFACES (Steinberg::Vst::EditorView)
 	REFCOUNT_METHODS (Steinberg::Vst::EditorView)
 

@@ -229,7 +229,8 @@ bool UIDescription::getTemplateSize (const std::string& name, CPoint& size) cons
 	auto it = templates.find (name);
 	if (it == templates.end ())
 		return false;
-	const std::string* s = attributesOf (*it->second).getAttributeValue ("size");
+	const UIAttributes attributes = attributesOf (*it->second);
+	const std::string* s = attributes.getAttributeValue ("size");
 	return s && UIAttributes::stringToPoint (*s, size);
 }
 
@@ -241,7 +242,8 @@ CView* UIDescription::createView (const std::string& templateName, IController* 
 		fail ("no template \"" + templateName + "\"");
 		return nullptr;
 	}
-	const std::string* className = attributesOf (*it->second).getAttributeValue ("class");
+	const UIAttributes attributes = attributesOf (*it->second);
+	const std::string* className = attributes.getAttributeValue ("class");
 	return createViewFromNode (className ? *className : "CViewContainer", *it->second, controller, 0);
 }
 

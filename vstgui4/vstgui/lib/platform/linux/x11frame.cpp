@@ -1,18 +1,607 @@
+//------------------------------------------------------------------------
+// The frame's window on X11: a child of the host's window on our own xcb
+// connection, driven only by the host's run loop. Views draw into an image in
+// memory (the same cairo code as the headless renders) and the changed part
+// is copied to the window, so nothing flickers and window and snapshot agree
+// pixel for pixel.
+//------------------------------------------------------------------------
 #include "x11platform.h"
+
+#include "../iplatformbitmap.h"
+#include "cairodrawcontext.h"
+#include "x11keys.h"
+
+#include <cairo-xcb.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace VSTGUI
 {
 namespace X11
 {
-
-SharedPointer<IPlatformFrame> createFrame (IPlatformFrameCallback*, const CRect&, uint32_t, FrameConfig*)
+namespace
 {
-	return {};
+
+template <class T> using XcbReply = std::unique_ptr<T, decltype (&std::free)>;
+
+// The redraw timer: views invalidate from host calls (automation) that bring
+// no X event, so pending drawing is done at most this often.
+constexpr uint64_t kRedrawIntervalMs = 16;
+// X reports no double clicks; these match common desktop settings.
+constexpr uint32_t kDoubleClickMs = 400;
+constexpr int kDoubleClickDistancePx = 4;
+
+// Core X buttons: 1 to 3 are left, middle and right; 4 to 7 are wheel steps
+// (up, down, left, right), sent as a press and release each.
+constexpr xcb_button_t kWheelUp = 4;
+constexpr xcb_button_t kWheelDown = 5;
+constexpr xcb_button_t kWheelLeft = 6;
+constexpr xcb_button_t kWheelRight = 7;
+
+int32_t modifiersFromState (uint16_t state)
+{
+	int32_t m = 0;
+	if (state & XCB_MOD_MASK_SHIFT)
+		m |= kShift;
+	if (state & XCB_MOD_MASK_CONTROL)
+		m |= kControl;
+	if (state & XCB_MOD_MASK_1)
+		m |= kAlt;
+	return m;
 }
 
-SharedPointer<IPlatformTimer> createTimer (IPlatformTimerCallback*)
+int32_t buttonsFromState (uint16_t state)
 {
-	return {};
+	int32_t b = 0;
+	if (state & XCB_BUTTON_MASK_1)
+		b |= kLButton;
+	if (state & XCB_BUTTON_MASK_2)
+		b |= kMButton;
+	if (state & XCB_BUTTON_MASK_3)
+		b |= kRButton;
+	return b;
+}
+
+int32_t buttonFlag (xcb_button_t button)
+{
+	switch (button)
+	{
+		case 1:
+			return kLButton;
+		case 2:
+			return kMButton;
+		case 3:
+			return kRButton;
+		case 8:
+			return kButton4;
+		case 9:
+			return kButton5;
+		default:
+			return 0;
+	}
+}
+
+xcb_visualtype_t* findVisual (xcb_screen_t* screen, xcb_visualid_t id)
+{
+	for (auto d = xcb_screen_allowed_depths_iterator (screen); d.rem; xcb_depth_next (&d))
+		for (auto v = xcb_depth_visuals_iterator (d.data); v.rem; xcb_visualtype_next (&v))
+			if (v.data->visual_id == id)
+				return v.data;
+	return nullptr;
+}
+
+//------------------------------------------------------------------------
+// The open windows' run loops, newest last: timers go on one of them.
+std::vector<IRunLoop*>& openRunLoops ()
+{
+	static std::vector<IRunLoop*> loops;
+	return loops;
+}
+
+//------------------------------------------------------------------------
+class Frame : public IPlatformFrame, public IEventHandler, public ITimerHandler
+{
+public:
+	Frame (IPlatformFrameCallback* callback, const CRect& size, SharedPointer<IRunLoop> runLoop)
+	    : callback (callback), runLoop (std::move (runLoop)),
+	      sizeUnits (0, 0, size.getWidth (), size.getHeight ())
+	{
+	}
+	~Frame () noexcept override { close (); }
+
+	bool open (uint32_t parentWindow);
+
+	bool invalidRect (const CRect& rect) override;
+	bool setSize (const CRect& newSize) override;
+	bool getSize (CRect& size) const override
+	{
+		size = sizeUnits;
+		return true;
+	}
+	bool getCurrentMousePosition (CPoint& mousePosition) const override;
+	bool getCurrentMouseButtons (CButtonState& buttons) const override;
+	bool setScaleFactor (double scaleFactor) override;
+	void onFrameClosed () override { close (); }
+	void* getPlatformRepresentation () const override
+	{
+		return reinterpret_cast<void*> (static_cast<uintptr_t> (window));
+	}
+
+	void onEvent () override { service (); }
+	void onTimer () override { service (); }
+
+private:
+	void close ();
+	void unregisterHandlers ();
+	// Every run-loop call: the socket may be quiet while xcb already holds
+	// events read along with an earlier reply, so the queue is always drained.
+	void service ();
+	void handleEvent (xcb_generic_event_t* event);
+	void onButtonPress (const xcb_button_press_event_t& e);
+	void onButtonRelease (const xcb_button_release_event_t& e);
+	void onKey (const xcb_key_press_event_t& e, bool down);
+	void drawDirty ();
+	bool makeBuffers ();
+	void releaseBuffers ();
+	int pixelWidth () const { return static_cast<int> (std::lround (sizeUnits.getWidth () * scale)); }
+	int pixelHeight () const { return static_cast<int> (std::lround (sizeUnits.getHeight () * scale)); }
+	CPoint toUnits (int16_t x, int16_t y) const { return {x / scale, y / scale}; }
+	void addPixelRect (cairo_region_t* region, int x, int y, int w, int h);
+
+	IPlatformFrameCallback* callback;
+	SharedPointer<IRunLoop> runLoop;
+	CRect sizeUnits;
+	double scale{1.};
+
+	xcb_connection_t* connection{nullptr};
+	xcb_window_t window{0};
+	xcb_visualtype_t* visual{nullptr};
+	bool handlersRegistered{false};
+	bool servicing{false};
+	bool closePending{false};
+	Keyboard keyboard;
+
+	// The image the views draw into, and the window's surface it is copied to.
+	cairo_surface_t* windowSurface{nullptr};
+	SharedPointer<CairoDrawContext> backBuffer;
+	// In window pixels: what the views must redraw, and what must reach the window.
+	cairo_region_t* dirty{nullptr};
+	cairo_region_t* exposed{nullptr};
+
+	int32_t buttonsDown{0};
+	xcb_button_t lastClickButton{0};
+	xcb_timestamp_t lastClickTime{0};
+	int16_t lastClickX{0}, lastClickY{0};
+};
+
+bool Frame::open (uint32_t parentWindow)
+{
+	int screenNumber = 0;
+	connection = xcb_connect (nullptr, &screenNumber);
+	if (xcb_connection_has_error (connection))
+		return false;
+
+	// The child takes the parent's visual and depth: hosts with a 32-bit
+	// (translucent) window would refuse a child of the root's depth.
+	auto attributes = XcbReply<xcb_get_window_attributes_reply_t> (
+	    xcb_get_window_attributes_reply (connection, xcb_get_window_attributes (connection, parentWindow),
+	                                     nullptr),
+	    &std::free);
+	auto geometry = XcbReply<xcb_get_geometry_reply_t> (
+	    xcb_get_geometry_reply (connection, xcb_get_geometry (connection, parentWindow), nullptr),
+	    &std::free);
+	if (!attributes || !geometry)
+		return false;
+	xcb_screen_t* screen = nullptr;
+	for (auto it = xcb_setup_roots_iterator (xcb_get_setup (connection)); it.rem; xcb_screen_next (&it))
+		if (it.data->root == geometry->root)
+			screen = it.data;
+	if (!screen)
+		return false;
+	visual = findVisual (screen, attributes->visual);
+	if (!visual)
+		return false;
+
+	window = xcb_generate_id (connection);
+	const uint32_t eventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
+	                           XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
+	                           XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
+	                           XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+	// No background: the server would clear exposed parts before we redraw them.
+	const uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, eventMask};
+	xcb_create_window (connection, XCB_COPY_FROM_PARENT, window, parentWindow, 0, 0,
+	                   static_cast<uint16_t> (std::max (1, pixelWidth ())),
+	                   static_cast<uint16_t> (std::max (1, pixelHeight ())), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+	                   attributes->visual, XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK,
+	                   values);
+	keyboard.load (connection);
+	if (!makeBuffers ())
+		return false;
+	xcb_map_window (connection, window);
+	xcb_flush (connection);
+
+	if (!runLoop->registerEventHandler (xcb_get_file_descriptor (connection), this))
+		return false;
+	if (!runLoop->registerTimer (kRedrawIntervalMs, this))
+	{
+		runLoop->unregisterEventHandler (this);
+		return false;
+	}
+	handlersRegistered = true;
+	openRunLoops ().push_back (runLoop.get ());
+	return true;
+}
+
+void Frame::close ()
+{
+	callback = nullptr;
+	// Closed from inside one of our own callbacks: tear down once the run
+	// loop call that made it has unwound, so nothing in use goes away.
+	if (servicing)
+	{
+		closePending = true;
+		return;
+	}
+	unregisterHandlers ();
+	releaseBuffers ();
+	if (connection)
+	{
+		if (window)
+			xcb_destroy_window (connection, window);
+		xcb_flush (connection);
+		xcb_disconnect (connection);
+		connection = nullptr;
+		window = 0;
+	}
+}
+
+void Frame::unregisterHandlers ()
+{
+	if (!handlersRegistered)
+		return;
+	runLoop->unregisterTimer (this);
+	runLoop->unregisterEventHandler (this);
+	handlersRegistered = false;
+	auto& loops = openRunLoops ();
+	if (auto it = std::find (loops.rbegin (), loops.rend (), runLoop.get ()); it != loops.rend ())
+		loops.erase (std::next (it).base ());
+}
+
+bool Frame::makeBuffers ()
+{
+	const int w = std::max (1, pixelWidth ());
+	const int h = std::max (1, pixelHeight ());
+	// One surface for the window's life, resized with it: cairo keeps
+	// server-side state per window that a second surface would not see.
+	if (windowSurface)
+		cairo_xcb_surface_set_size (windowSurface, w, h);
+	else
+		windowSurface = cairo_xcb_surface_create (connection, window, visual, w, h);
+	backBuffer = CairoDrawContext::createImage (sizeUnits.getSize (), scale);
+	if (!dirty)
+		dirty = cairo_region_create ();
+	if (!exposed)
+		exposed = cairo_region_create ();
+	cairo_region_subtract (exposed, exposed);
+	addPixelRect (dirty, 0, 0, w, h);
+	return cairo_surface_status (windowSurface) == CAIRO_STATUS_SUCCESS && backBuffer;
+}
+
+void Frame::releaseBuffers ()
+{
+	backBuffer = nullptr;
+	if (windowSurface)
+	{
+		// The device holds the connection: finish it before we disconnect, or
+		// cairo would look up a later connection at the same address in its
+		// stale cache.
+		cairo_device_t* device = cairo_surface_get_device (windowSurface);
+		cairo_surface_finish (windowSurface);
+		if (device)
+			cairo_device_finish (device);
+		cairo_surface_destroy (windowSurface);
+		windowSurface = nullptr;
+	}
+	if (dirty)
+		cairo_region_destroy (dirty);
+	if (exposed)
+		cairo_region_destroy (exposed);
+	dirty = exposed = nullptr;
+}
+
+void Frame::addPixelRect (cairo_region_t* region, int x, int y, int w, int h)
+{
+	const cairo_rectangle_int_t all{0, 0, pixelWidth (), pixelHeight ()};
+	cairo_rectangle_int_t r{x, y, w, h};
+	cairo_region_t* add = cairo_region_create_rectangle (&r);
+	cairo_region_intersect_rectangle (add, &all);
+	cairo_region_union (region, add);
+	cairo_region_destroy (add);
+}
+
+bool Frame::invalidRect (const CRect& rect)
+{
+	if (!dirty)
+		return false;
+	// Whole pixels that cover the rectangle, so no edge pixel is left stale.
+	const int left = static_cast<int> (std::floor (rect.left * scale));
+	const int top = static_cast<int> (std::floor (rect.top * scale));
+	const int right = static_cast<int> (std::ceil (rect.right * scale));
+	const int bottom = static_cast<int> (std::ceil (rect.bottom * scale));
+	if (right > left && bottom > top)
+		addPixelRect (dirty, left, top, right - left, bottom - top);
+	return true;
+}
+
+bool Frame::setSize (const CRect& newSize)
+{
+	sizeUnits = CRect (0, 0, newSize.getWidth (), newSize.getHeight ());
+	if (!connection)
+		return true;
+	const uint32_t values[] = {static_cast<uint32_t> (std::max (1, pixelWidth ())),
+	                           static_cast<uint32_t> (std::max (1, pixelHeight ()))};
+	xcb_configure_window (connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+	const bool ok = makeBuffers ();
+	xcb_flush (connection);
+	return ok;
+}
+
+bool Frame::setScaleFactor (double scaleFactor)
+{
+	if (!(scaleFactor > 0.) || scaleFactor == scale)
+		return scaleFactor > 0.;
+	scale = scaleFactor;
+	return setSize (sizeUnits);
+}
+
+bool Frame::getCurrentMousePosition (CPoint& mousePosition) const
+{
+	if (!connection)
+		return false;
+	auto reply = XcbReply<xcb_query_pointer_reply_t> (
+	    xcb_query_pointer_reply (connection, xcb_query_pointer (connection, window), nullptr), &std::free);
+	if (!reply)
+		return false;
+	mousePosition = toUnits (reply->win_x, reply->win_y);
+	return true;
+}
+
+bool Frame::getCurrentMouseButtons (CButtonState& buttons) const
+{
+	if (!connection)
+		return false;
+	auto reply = XcbReply<xcb_query_pointer_reply_t> (
+	    xcb_query_pointer_reply (connection, xcb_query_pointer (connection, window), nullptr), &std::free);
+	if (!reply)
+		return false;
+	buttons = buttonsFromState (reply->mask) | modifiersFromState (reply->mask);
+	return true;
+}
+
+void Frame::service ()
+{
+	if (!connection || servicing)
+		return;
+	// The frame may be closed and released by what a callback does; keep
+	// this object alive until the call has unwound.
+	SharedPointer<Frame> keep (this);
+	if (xcb_connection_has_error (connection))
+	{
+		// The X server is gone: stop the host from polling a dead socket.
+		unregisterHandlers ();
+		return;
+	}
+	servicing = true;
+	while (xcb_generic_event_t* event = xcb_poll_for_event (connection))
+	{
+		if (callback)
+			handleEvent (event);
+		std::free (event);
+	}
+	if (callback)
+		drawDirty ();
+	xcb_flush (connection);
+	servicing = false;
+	if (closePending)
+		close ();
+}
+
+void Frame::handleEvent (xcb_generic_event_t* event)
+{
+	switch (event->response_type & 0x7f)
+	{
+		case XCB_EXPOSE:
+		{
+			const auto* e = reinterpret_cast<xcb_expose_event_t*> (event);
+			addPixelRect (exposed, e->x, e->y, e->width, e->height);
+			break;
+		}
+		case XCB_BUTTON_PRESS:
+			onButtonPress (*reinterpret_cast<xcb_button_press_event_t*> (event));
+			break;
+		case XCB_BUTTON_RELEASE:
+			onButtonRelease (*reinterpret_cast<xcb_button_release_event_t*> (event));
+			break;
+		case XCB_MOTION_NOTIFY:
+		{
+			const auto* e = reinterpret_cast<xcb_motion_notify_event_t*> (event);
+			CPoint where = toUnits (e->event_x, e->event_y);
+			callback->platformOnMouseMoved (where, buttonsDown | modifiersFromState (e->state));
+			break;
+		}
+		case XCB_KEY_PRESS:
+			onKey (*reinterpret_cast<xcb_key_press_event_t*> (event), true);
+			break;
+		case XCB_KEY_RELEASE:
+			onKey (*reinterpret_cast<xcb_key_press_event_t*> (event), false);
+			break;
+		case XCB_MAPPING_NOTIFY:
+			keyboard.load (connection);
+			break;
+		default:
+			break;
+	}
+}
+
+void Frame::onButtonPress (const xcb_button_press_event_t& e)
+{
+	const CPoint where = toUnits (e.event_x, e.event_y);
+	const int32_t modifiers = modifiersFromState (e.state);
+	if (e.detail >= kWheelUp && e.detail <= kWheelRight)
+	{
+		const bool vertical = e.detail == kWheelUp || e.detail == kWheelDown;
+		const float distance = (e.detail == kWheelUp || e.detail == kWheelLeft) ? 1.f : -1.f;
+		callback->platformOnMouseWheel (where, vertical ? kMouseWheelAxisY : kMouseWheelAxisX, distance,
+		                                buttonsDown | modifiers);
+		return;
+	}
+	const int32_t flag = buttonFlag (e.detail);
+	if (!flag)
+		return;
+	// The value editor needs the keyboard; an embedded window gets it only
+	// when it asks.
+	xcb_set_input_focus (connection, XCB_INPUT_FOCUS_PARENT, window, e.time);
+
+	int32_t state = flag | modifiers;
+	if (e.detail == lastClickButton && e.time - lastClickTime <= kDoubleClickMs &&
+	    std::abs (e.event_x - lastClickX) <= kDoubleClickDistancePx &&
+	    std::abs (e.event_y - lastClickY) <= kDoubleClickDistancePx)
+	{
+		state |= kDoubleClick;
+		lastClickButton = 0; // a third click starts anew
+	}
+	else
+	{
+		lastClickButton = e.detail;
+		lastClickTime = e.time;
+		lastClickX = e.event_x;
+		lastClickY = e.event_y;
+	}
+	buttonsDown |= flag;
+	CPoint p = where;
+	callback->platformOnMouseDown (p, state);
+}
+
+void Frame::onButtonRelease (const xcb_button_release_event_t& e)
+{
+	const int32_t flag = buttonFlag (e.detail);
+	if (!flag)
+		return; // wheel steps were handled at their press
+	buttonsDown &= ~flag;
+	CPoint where = toUnits (e.event_x, e.event_y);
+	callback->platformOnMouseUp (where, flag | modifiersFromState (e.state));
+}
+
+void Frame::onKey (const xcb_key_press_event_t& e, bool down)
+{
+	VstKeyCode key;
+	if (!keyboard.translate (e.detail, e.state, key))
+		return;
+	if (down)
+		callback->platformOnKeyDown (key);
+	else
+		callback->platformOnKeyUp (key);
+}
+
+void Frame::drawDirty ()
+{
+	if (!backBuffer || !windowSurface)
+		return;
+	if (!cairo_region_is_empty (dirty))
+	{
+		const int n = cairo_region_num_rectangles (dirty);
+		for (int i = 0; i < n && callback; ++i)
+		{
+			cairo_rectangle_int_t r;
+			cairo_region_get_rectangle (dirty, i, &r);
+			const CRect units (r.x / scale, r.y / scale, (r.x + r.width) / scale, (r.y + r.height) / scale);
+			backBuffer->saveGlobalState ();
+			backBuffer->setClipRect (units);
+			backBuffer->clearRect (units);
+			callback->platformDrawRect (backBuffer, units);
+			backBuffer->restoreGlobalState ();
+		}
+		backBuffer->flush ();
+		cairo_region_union (exposed, dirty);
+		cairo_region_subtract (dirty, dirty);
+	}
+	if (cairo_region_is_empty (exposed))
+		return;
+	cairo_t* cr = cairo_create (windowSurface);
+	const int n = cairo_region_num_rectangles (exposed);
+	for (int i = 0; i < n; ++i)
+	{
+		cairo_rectangle_int_t r;
+		cairo_region_get_rectangle (exposed, i, &r);
+		cairo_rectangle (cr, r.x, r.y, r.width, r.height);
+	}
+	cairo_clip (cr);
+	cairo_set_operator (cr, CAIRO_OPERATOR_SOURCE);
+	cairo_set_source_surface (cr, backBuffer->getSurface (), 0, 0);
+	cairo_paint (cr);
+	cairo_destroy (cr);
+	cairo_surface_flush (windowSurface);
+	cairo_region_subtract (exposed, exposed);
+}
+
+//------------------------------------------------------------------------
+class Timer : public IPlatformTimer, public ITimerHandler
+{
+public:
+	Timer (IPlatformTimerCallback* callback, IRunLoop* runLoop) : callback (callback), runLoop (runLoop) {}
+	~Timer () noexcept override { stop (); }
+
+	bool start (uint32_t fireTimeMs) override
+	{
+		stop ();
+		running = runLoop->registerTimer (std::max<uint32_t> (1, fireTimeMs), this);
+		return running;
+	}
+	bool stop () override
+	{
+		if (running)
+			runLoop->unregisterTimer (this);
+		running = false;
+		return true;
+	}
+	void onTimer () override
+	{
+		SharedPointer<Timer> keep (this);
+		if (running && callback)
+			callback->fire ();
+	}
+
+private:
+	IPlatformTimerCallback* callback;
+	SharedPointer<IRunLoop> runLoop;
+	bool running{false};
+};
+
+} // namespace
+
+SharedPointer<IPlatformFrame> createFrame (IPlatformFrameCallback* callback, const CRect& size,
+                                           uint32_t parentWindow, FrameConfig* config)
+{
+	// Without the host's run loop the window would never draw or answer:
+	// refuse rather than open a dead window.
+	if (!callback || !config || !config->runLoop || parentWindow == 0)
+		return {};
+	auto frame = makeOwned<Frame> (callback, size, config->runLoop);
+	if (!frame->open (parentWindow))
+		return {};
+	return frame;
+}
+
+SharedPointer<IPlatformTimer> createTimer (IPlatformTimerCallback* callback)
+{
+	if (!callback || openRunLoops ().empty ())
+		return {};
+	return makeOwned<Timer> (callback, openRunLoops ().back ());
 }
 
 } // namespace X11

@@ -1,0 +1,548 @@
+//------------------------------------------------------------------------
+// The plug-in's editor in a real X11 window, opened through the VST 3
+// interfaces from the built bundle as a Linux host opens it: what it shows
+// against the headless render of the same state, mouse input through the X
+// server reaching the host's component handler, host automation, content
+// scale, and the editor's lifetime on the host's run loop.
+//------------------------------------------------------------------------
+#include "editorhost/editorwindow.h"
+#include "editorhost/runloop.h"
+#include "hostkit/host.h"
+#include "plugcontroller.h"
+#include "x11_input.h"
+
+#include "vstgui/lib/controls/cslider.h"
+#include "vstgui/lib/controls/ctextedit.h"
+#include "vstgui/lib/cviewcontainer.h"
+#include "vstgui/lib/platform/iplatformfactory.h"
+#include "vstgui/lib/vstguiinit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+using namespace Steinberg;
+using namespace std::chrono_literals;
+using editorhost::EditorWindow;
+using editorhost::Image;
+using editorhost::RunLoop;
+
+namespace
+{
+
+const std::string kBundle = NQ_BUNDLE_PATH;
+constexpr Vst::ParamID kMix = 2, kRvbTime = 4, kSize = 5;
+
+//------------------------------------------------------------------------
+// The host's component handler: records the editor's edits, then passes
+// them on to the processor as the host would.
+class EditRecorder : public Vst::IComponentHandler
+{
+public:
+	struct Edit
+	{
+		char kind; // b(egin), p(erform), e(nd)
+		Vst::ParamID id;
+		Vst::ParamValue value;
+	};
+	explicit EditRecorder (Vst::IComponentHandler* next) : next (next) { FUNKNOWN_CTOR }
+	virtual ~EditRecorder () = default;
+	tresult PLUGIN_API beginEdit (Vst::ParamID id) override
+	{
+		edits.push_back ({'b', id, 0.});
+		return next->beginEdit (id);
+	}
+	tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue value) override
+	{
+		edits.push_back ({'p', id, value});
+		return next->performEdit (id, value);
+	}
+	tresult PLUGIN_API endEdit (Vst::ParamID id) override
+	{
+		edits.push_back ({'e', id, 0.});
+		return next->endEdit (id);
+	}
+	tresult PLUGIN_API restartComponent (int32 flags) override { return next->restartComponent (flags); }
+	DECLARE_FUNKNOWN_METHODS
+
+	std::vector<Edit> edits;
+
+private:
+	Vst::IComponentHandler* next;
+};
+IMPLEMENT_FUNKNOWN_METHODS (EditRecorder, Vst::IComponentHandler, Vst::IComponentHandler::iid)
+
+//------------------------------------------------------------------------
+// The same editor built in this process without a window, from the bundle's
+// UI description: the reference picture and the controls' geometry.
+class Headless
+{
+public:
+	Headless ()
+	{
+		VSTGUI::setResourceFolder (kBundle + "/Contents/Resources");
+		controller = Steinberg::owned (new NQ::PlugController);
+		controller->initialize (nullptr);
+	}
+	~Headless ()
+	{
+		closeEditor ();
+		controller->terminate ();
+	}
+	void set (Vst::ParamID id, double value) { controller->setParamNormalized (id, value); }
+
+	VSTGUI::VST3Editor* editor ()
+	{
+		if (!view)
+		{
+			view = owned (controller->createView (Vst::ViewType::kEditor));
+			auto* e = dynamic_cast<VSTGUI::VST3Editor*> (view.get ());
+			if (!e || !e->open (nullptr))
+				return nullptr;
+		}
+		return dynamic_cast<VSTGUI::VST3Editor*> (view.get ());
+	}
+	void closeEditor ()
+	{
+		if (auto* e = view ? dynamic_cast<VSTGUI::VST3Editor*> (view.get ()) : nullptr)
+			e->close ();
+		view = nullptr;
+	}
+	Image render (double scale)
+	{
+		Image image;
+		auto* e = editor ();
+		if (!e)
+			return image;
+		auto context = VSTGUI::getPlatformFactory ().createOffscreenContext (
+		    e->getFrame ()->getViewSize ().getSize (), scale);
+		e->getFrame ()->drawFrame (context);
+		const auto pixels = context->readPixels ();
+		image.width = pixels.width;
+		image.height = pixels.height;
+		image.rgb = pixels.argb;
+		for (auto& p : image.rgb)
+			p &= 0xffffff;
+		return image;
+	}
+	template <class F> static void forEachView (VSTGUI::CView* view, F f)
+	{
+		f (view);
+		if (auto* container = dynamic_cast<VSTGUI::CViewContainer*> (view))
+			container->forEachChild ([&] (VSTGUI::CView* child) { forEachView (child, f); });
+	}
+	VSTGUI::CSlider* slider (Vst::ParamID id)
+	{
+		VSTGUI::CSlider* found = nullptr;
+		if (auto* e = editor ())
+			forEachView (e->getFrame (),
+			             [&] (VSTGUI::CView* v)
+			             {
+				             if (auto* s = dynamic_cast<VSTGUI::CSlider*> (v);
+				                 s && s->getTag () == static_cast<int32_t> (id))
+					             found = s;
+			             });
+		return found;
+	}
+	template <class T> T* control (Vst::ParamID id)
+	{
+		T* found = nullptr;
+		if (auto* e = editor ())
+			forEachView (e->getFrame (),
+			             [&] (VSTGUI::CView* v)
+			             {
+				             if (auto* c = dynamic_cast<T*> (v);
+				                 c && c->getTag () == static_cast<int32_t> (id))
+					             found = c;
+			             });
+		return found;
+	}
+	/** The frame rectangle that every control bound to id covers. */
+	VSTGUI::CRect controlsOf (Vst::ParamID id)
+	{
+		VSTGUI::CRect all;
+		if (auto* e = editor ())
+			forEachView (e->getFrame (),
+			             [&] (VSTGUI::CView* v)
+			             {
+				             auto* c = dynamic_cast<VSTGUI::CControl*> (v);
+				             if (c && c->getTag () == static_cast<int32_t> (id))
+					             all.unite (inFrame (c));
+			             });
+		return all;
+	}
+	static VSTGUI::CRect inFrame (VSTGUI::CView* v)
+	{
+		VSTGUI::CRect r = v->getViewSize ();
+		VSTGUI::CPoint topLeft = r.getTopLeft ();
+		v->localToFrame (topLeft);
+		return r.setTopLeft (topLeft);
+	}
+
+private:
+	IPtr<NQ::PlugController> controller;
+	IPtr<IPlugView> view;
+};
+
+/** Pixels that differ, and the box around them. */
+struct Difference
+{
+	int count{0};
+	int left{1 << 30}, top{1 << 30}, right{-1}, bottom{-1};
+};
+Difference compare (const Image& a, const Image& b)
+{
+	Difference d;
+	for (int y = 0; y < std::min (a.height, b.height); ++y)
+		for (int x = 0; x < std::min (a.width, b.width); ++x)
+			if (a.at (x, y) != b.at (x, y))
+			{
+				++d.count;
+				d.left = std::min (d.left, x);
+				d.top = std::min (d.top, y);
+				d.right = std::max (d.right, x + 1);
+				d.bottom = std::max (d.bottom, y + 1);
+			}
+	return d;
+}
+
+//------------------------------------------------------------------------
+class X11Editor : public testing::Test
+{
+protected:
+	void SetUp () override
+	{
+		if (!std::getenv ("DISPLAY"))
+			GTEST_SKIP () << "no X server (run through scripts/with-xvfb.sh)";
+		ASSERT_TRUE (host.open (kBundle)) << host.error ();
+		recorder = owned (new EditRecorder (&host.handler ()));
+		host.controller ()->setComponentHandler (recorder);
+		loop = owned (new RunLoop);
+		window = owned (new EditorWindow (*loop));
+	}
+	void TearDown () override
+	{
+		if (window)
+			window->close ();
+		if (host.controller ())
+			host.controller ()->setComponentHandler (&host.handler ());
+	}
+	bool open (double scale = 1.)
+	{
+		EditorWindow::Options options;
+		options.scale = scale;
+		if (!window->open (host.controller (), options))
+			return false;
+		return window->waitUntilDrawn ();
+	}
+	/** Pointer to a point of the editor, in its units. */
+	void moveTo (x11test::Input& input, double x, double y, double scale)
+	{
+		int ox = 0, oy = 0;
+		ASSERT_TRUE (window->screenOrigin (ox, oy));
+		input.moveTo (ox + static_cast<int> (std::lround (x * scale)),
+		              oy + static_cast<int> (std::lround (y * scale)));
+	}
+	void deliver (x11test::Input& input)
+	{
+		input.sync ();
+		window->settle ();
+	}
+	std::vector<EditRecorder::Edit> editsOf (Vst::ParamID id) const
+	{
+		std::vector<EditRecorder::Edit> out;
+		for (const auto& e : recorder->edits)
+			if (e.id == id)
+				out.push_back (e);
+		return out;
+	}
+
+	hostkit::Host host;
+	IPtr<EditRecorder> recorder;
+	IPtr<RunLoop> loop;
+	IPtr<EditorWindow> window;
+	Headless headless;
+};
+
+//------------------------------------------------------------------------
+class X11EditorScale : public X11Editor, public testing::WithParamInterface<double>
+{
+};
+
+TEST_P (X11EditorScale, WindowShowsTheHeadlessRenderOfTheSameState)
+{
+	const double scale = GetParam ();
+	host.setParameter (kSize, 0.3);
+	headless.set (kSize, 0.3);
+	ASSERT_TRUE (open (scale)) << window->error ();
+	const Image shown = window->capture ();
+	const Image reference = headless.render (scale);
+	ASSERT_EQ (shown.width, reference.width);
+	ASSERT_EQ (shown.height, reference.height);
+	// The window draws with the same cairo and pango code into an image of
+	// its own before copying it to the screen, so nothing may differ.
+	const auto d = compare (shown, reference);
+	EXPECT_EQ (d.count, 0) << "differences within " << d.left << "," << d.top << " - " << d.right << ","
+	                       << d.bottom;
+	if (d.count)
+	{
+		shown.writePNG (testing::TempDir () + "x11editor-shown.png");
+		reference.writePNG (testing::TempDir () + "x11editor-reference.png");
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, X11EditorScale, testing::Values (1., 1.5, 2.));
+
+TEST_F (X11Editor, ContentScaleTwoIsTwiceTheSizeAndDrawnAtThatResolution)
+{
+	ASSERT_TRUE (open (1.)) << window->error ();
+	const ViewRect one = window->viewSize ();
+	const Image atOne = window->capture ();
+	window->close ();
+	ASSERT_TRUE (open (2.)) << window->error ();
+	const ViewRect two = window->viewSize ();
+	const Image atTwo = window->capture ();
+	EXPECT_EQ (two.getWidth (), 2 * one.getWidth ());
+	EXPECT_EQ (two.getHeight (), 2 * one.getHeight ());
+	ASSERT_EQ (atTwo.width, 2 * atOne.width);
+	ASSERT_EQ (atTwo.height, 2 * atOne.height);
+	ASSERT_EQ (window->childWindows ().size (), 1u);
+
+	// Crisp, not the scale-1 picture enlarged: many pixels differ from the
+	// doubled scale-1 pixels (edges and text drawn at twice the resolution).
+	Image doubled = atTwo;
+	for (int y = 0; y < atTwo.height; ++y)
+		for (int x = 0; x < atTwo.width; ++x)
+			doubled.rgb[static_cast<size_t> (y) * atTwo.width + x] = atOne.at (x / 2, y / 2);
+	EXPECT_GT (compare (atTwo, doubled).count, atTwo.width * atTwo.height / 100);
+}
+
+TEST_F (X11Editor, AttachWithoutTheHostsRunLoopIsRefusedAndLeavesNothing)
+{
+	EditorWindow::Options options;
+	options.offerRunLoop = false;
+	EXPECT_FALSE (window->open (host.controller (), options));
+	EXPECT_EQ (window->error (), "the editor refused to attach");
+	EXPECT_EQ (loop->eventHandlerCount (), 0u);
+	EXPECT_EQ (loop->timerCount (), 0u);
+	// The next editor, on a host with a run loop, opens as usual.
+	ASSERT_TRUE (open ()) << window->error ();
+}
+
+TEST_F (X11Editor, OpensAndClosesFiftyTimesInOneProcess)
+{
+	for (int i = 0; i < 50; ++i)
+	{
+		ASSERT_TRUE (open ()) << "cycle " << i << ": " << window->error ();
+		EXPECT_EQ (window->childWindows ().size (), 1u);
+		EXPECT_GE (loop->eventHandlerCount (), 1u);
+		window->close ();
+		// removed() took every handler and timer of the editor off the run loop.
+		EXPECT_EQ (loop->eventHandlerCount (), 0u) << "cycle " << i;
+		EXPECT_EQ (loop->timerCount (), 0u) << "cycle " << i;
+	}
+}
+
+TEST_F (X11Editor, IdleEditorDrawsNothingAndWakesOnlyForItsTimer)
+{
+	ASSERT_TRUE (open ()) << window->error ();
+	const Image before = window->capture ();
+	const auto calls = loop->callCount ();
+	loop->runFor (1s);
+	// The redraw timer (16 ms) is all that runs: no busy polling.
+	EXPECT_LE (loop->callCount () - calls, 1000u / 16u + 4u);
+	EXPECT_EQ (compare (window->capture (), before).count, 0);
+}
+
+TEST_F (X11Editor, HostAutomationMovesTheControlAndRedrawsOnlyIt)
+{
+	host.setParameter (kRvbTime, 0.2);
+	ASSERT_TRUE (open ()) << window->error ();
+	const Image before = window->capture ();
+
+	host.setParameter (kRvbTime, 0.9); // the host's automation, through the controller
+	window->settle ();
+	const Image after = window->capture ();
+	const auto d = compare (before, after);
+	ASSERT_GT (d.count, 0) << "the control did not move";
+	const VSTGUI::CRect controls = headless.controlsOf (kRvbTime);
+	EXPECT_GE (d.left, controls.left);
+	EXPECT_GE (d.top, controls.top);
+	EXPECT_LE (d.right, controls.right);
+	EXPECT_LE (d.bottom, controls.bottom);
+
+	headless.set (kRvbTime, 0.9);
+	EXPECT_EQ (compare (after, headless.render (1.)).count, 0);
+	EXPECT_TRUE (recorder->edits.empty ()); // automation is not an edit of the user's
+}
+
+//------------------------------------------------------------------------
+// Presses on the editor's sliders in the mode they use by default, at both
+// ends of the handle and off it, through the X server.
+struct SliderCase
+{
+	const char* name;
+	double scale;
+	/** Where the press lands, from the handle's leading edge, in units. */
+	double fromHandleEdge;
+	/** A drag after the press, in units along the slider. */
+	double drag;
+};
+
+class X11EditorSlider : public X11Editor, public testing::WithParamInterface<SliderCase>
+{
+};
+
+TEST_P (X11EditorSlider, PressAndDragSendTheValuesOfTheSlidersMouseMode)
+{
+	const auto c = GetParam ();
+	constexpr double start = 0.5;
+	host.setParameter (kMix, start);
+	headless.set (kMix, start);
+	VSTGUI::CSlider* slider = headless.slider (kMix);
+	ASSERT_TRUE (slider);
+	ASSERT_FALSE (slider->isStyleHorizontal ());
+	ASSERT_EQ (slider->getEffectiveSliderMode (), VSTGUI::CSliderBase::kNQFreeClickMode);
+	ASSERT_TRUE (open (c.scale)) << window->error ();
+
+	// The handle's geometry at the start value.
+	const VSTGUI::CRect r = Headless::inFrame (slider);
+	const double range = slider->getHandleRange ();
+	const double handleLength = slider->getHandleSize ().y;
+	ASSERT_EQ (handleLength, 16.) << "the cases below are placed for the panel's 16-unit handle";
+	const double base = r.top + slider->getOffsetHandle ().y;
+	const bool inverse = slider->isInverseStyle ();
+	const double position = inverse ? 1. - slider->getValueNormalized () : slider->getValueNormalized ();
+	const double edge = base + std::trunc (position * range);
+	const double x = r.left + slider->getOffsetHandle ().x + slider->getHandleSize ().x / 2.;
+	const double y = edge + c.fromHandleEdge;
+	const bool onHandle = c.fromHandleEdge >= 0. && c.fromHandleEdge < handleLength;
+
+	// The slider's rule: on the handle it keeps its distance to the pointer,
+	// off it the handle's leading edge jumps to pointer - length / 2 + 1.
+	const double grab = onHandle ? base + (y - edge) : base + handleLength / 2. - 1.;
+	const auto expected = [&] (double pointer)
+	{
+		const double p = std::clamp ((pointer - grab) / range, 0., 1.);
+		return inverse ? 1. - p : p;
+	};
+
+	x11test::Input input;
+	moveTo (input, x, y, c.scale);
+	deliver (input);
+	recorder->edits.clear ();
+	input.press ();
+	deliver (input);
+	moveTo (input, x, y + c.drag, c.scale);
+	deliver (input);
+	input.release ();
+	deliver (input);
+
+	const auto edits = editsOf (kMix);
+	ASSERT_GE (edits.size (), 2u);
+	EXPECT_EQ (edits.front ().kind, 'b');
+	EXPECT_EQ (edits.back ().kind, 'e');
+	std::vector<double> performed;
+	for (const auto& e : edits)
+		if (e.kind == 'p')
+			performed.push_back (e.value);
+	if (onHandle)
+	{
+		// The press leaves the value (up to the whole-unit edge): every value
+		// sent lies between that and the drag's end.
+		const double lo = std::min (expected (y), expected (y + c.drag)) - 1e-6;
+		const double hi = std::max (expected (y), expected (y + c.drag)) + 1e-6;
+		EXPECT_NEAR (expected (y), start, 1. / range) << c.name;
+		for (double v : performed)
+			EXPECT_TRUE (v >= lo && v <= hi) << c.name << ": " << v;
+		if (performed.empty ()) // a press without a drag that changed nothing sends no value
+			performed.push_back (host.controller ()->getParamNormalized (kMix));
+	}
+	else
+	{
+		// The press itself makes the handle jump.
+		ASSERT_FALSE (performed.empty ());
+		EXPECT_NEAR (performed.front (), expected (y), 1e-6) << c.name;
+	}
+	EXPECT_NEAR (performed.back (), expected (y + c.drag), 1e-6) << c.name;
+	EXPECT_NEAR (host.controller ()->getParamNormalized (kMix), expected (y + c.drag), 1e-6) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases, X11EditorSlider,
+    testing::Values (SliderCase{"on the handle, then a drag down", 1., 4., 20.},
+                     SliderCase{"on the handle, then a drag up, at scale 2", 2., 4., -25.},
+                     SliderCase{"off the handle above, then a drag", 1., -30., 10.},
+                     SliderCase{"off the handle below, at scale 2", 2., 40., 0.},
+                     SliderCase{"on the handle's far edge counts as off it", 1., 16., 0.},
+                     SliderCase{"on the handle's last unit", 1., 15., 0.}),
+    [] (const testing::TestParamInfo<SliderCase>& info) { return "case" + std::to_string (info.index); });
+
+TEST_F (X11Editor, TypedValueFromTheKeyboardReachesTheHost)
+{
+	auto* field = headless.control<VSTGUI::CTextEdit> (kRvbTime);
+	ASSERT_TRUE (field);
+	const VSTGUI::CRect r = Headless::inFrame (field);
+	ASSERT_TRUE (open (1.5)) << window->error ();
+
+	x11test::Input input;
+	moveTo (input, r.getCenter ().x, r.getCenter ().y, 1.5);
+	input.press ();
+	input.release ();
+	deliver (input);
+	const auto tap = [&] (uint32_t keysym)
+	{
+		const uint8_t code = input.keycodeOf (keysym);
+		ASSERT_NE (code, 0) << std::hex << keysym;
+		input.keyDown (code);
+		input.keyUp (code);
+	};
+	for (int i = 0; i < 10; ++i)
+		tap (0xff08); // BackSpace
+	for (char ch : std::string ("2.5"))
+		tap (static_cast<uint32_t> (ch));
+	tap (0xff0d); // Return
+	deliver (input);
+
+	const auto edits = editsOf (kRvbTime);
+	ASSERT_EQ (edits.size (), 3u);
+	EXPECT_EQ (edits[0].kind, 'b');
+	EXPECT_EQ (edits[1].kind, 'p');
+	EXPECT_EQ (edits[2].kind, 'e');
+	// Rvb Time runs exponentially from 0.6 to 8 s.
+	EXPECT_NEAR (edits[1].value, std::log (2.5 / 0.6) / std::log (8.0 / 0.6), 1e-6);
+}
+
+TEST_F (X11Editor, ClosingDuringADragEndsTheEditAndLeavesNothing)
+{
+	host.setParameter (kMix, 0.5);
+	headless.set (kMix, 0.5);
+	VSTGUI::CSlider* slider = headless.slider (kMix);
+	ASSERT_TRUE (slider);
+	const VSTGUI::CRect r = Headless::inFrame (slider);
+	ASSERT_TRUE (open ()) << window->error ();
+
+	x11test::Input input;
+	moveTo (input, r.getCenter ().x, r.top + 10, 1.);
+	deliver (input);
+	input.press ();
+	deliver (input);
+	moveTo (input, r.getCenter ().x, r.top + 40, 1.);
+	deliver (input);
+	window->close (); // the host closes the editor with the button still down
+	input.release ();
+	input.sync ();
+	loop->runFor (50ms);
+
+	const auto edits = editsOf (kMix);
+	ASSERT_FALSE (edits.empty ());
+	EXPECT_EQ (edits.front ().kind, 'b');
+	EXPECT_EQ (edits.back ().kind, 'e'); // the host is not left inside an edit
+	EXPECT_EQ (loop->eventHandlerCount (), 0u);
+	EXPECT_EQ (loop->timerCount (), 0u);
+	ASSERT_TRUE (open ()) << window->error (); // and the next editor opens fine
+}
+
+} // namespace

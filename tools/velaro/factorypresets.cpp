@@ -1,0 +1,304 @@
+#include "factorypresets.h"
+#include "atomicfile.h"
+#include "bundle.h"
+#include "errors.h"
+#include "params.h"
+#include "preset.h"
+
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace velaro
+{
+
+namespace fs = std::filesystem;
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+
+constexpr const char* kPresetExtension = ".vstpreset";
+
+std::string trim (const std::string& s)
+{
+	const auto first = s.find_first_not_of (" \t\r");
+	if (first == std::string::npos)
+		return {};
+	const auto last = s.find_last_not_of (" \t\r");
+	return s.substr (first, last - first + 1);
+}
+
+std::string lower (std::string s)
+{
+	for (char& c : s)
+		c = static_cast<char> (std::tolower (static_cast<unsigned char> (c)));
+	return s;
+}
+
+std::vector<std::string> splitTabs (const std::string& line)
+{
+	std::vector<std::string> fields;
+	size_t start = 0;
+	for (;;)
+	{
+		const size_t tab = line.find ('\t', start);
+		fields.push_back (
+		    trim (line.substr (start, tab == std::string::npos ? std::string::npos : tab - start)));
+		if (tab == std::string::npos)
+			return fields;
+		start = tab + 1;
+	}
+}
+
+/** A name that is a valid file name on every system a host runs on. */
+bool isPortableName (const std::string& name)
+{
+	return !name.empty () && name.front () != ' ' && name.back () != ' ' &&
+	       std::all_of (name.begin (), name.end (),
+	                    [] (char c) {
+		                    return std::isalnum (static_cast<unsigned char> (c)) || c == ' ' || c == '-' ||
+		                           c == '_';
+	                    });
+}
+
+std::string where (const std::string& table, const PresetRow& row)
+{
+	return table + " line " + std::to_string (row.line) + ", preset \"" + row.name + "\": ";
+}
+
+/** The preset file of one row, made by the plug-in from its own parsing of
+    the row's values. */
+std::vector<char> renderPreset (const std::string& bundle, const std::string& table, const PresetRow& row)
+{
+	hostkit::Host host;
+	if (!host.open (bundle))
+		throw ToolError (kExitFailure, "cannot load the plug-in " + bundle + ": " + host.error ());
+
+	std::vector<ParamSetting> settings;
+	try
+	{
+		for (const auto& [title, value] : row.values)
+			settings.push_back (parseSetting (host, title + "=" + value));
+	}
+	catch (const ToolError& e)
+	{
+		throw ToolError (e.code (), where (table, row) + e.what ());
+	}
+
+	// A preset stands on its own: every parameter but the bypass switch gets
+	// its value from the table, none is left at the plug-in's default.
+	for (int32 i = 0; i < host.parameterCount (); ++i)
+	{
+		ParameterInfo info{};
+		if (!host.parameterInfo (i, info) || (info.flags & ParameterInfo::kIsBypass) != 0)
+			continue;
+		const bool given = std::any_of (settings.begin (), settings.end (),
+		                                [&info] (const ParamSetting& s) { return s.id == info.id; });
+		if (!given)
+			throw ToolError (kExitParameter, table + ": the table gives no value for " +
+			                                     hostkit::toUtf8 (info.title) +
+			                                     "; every preset sets every parameter");
+	}
+
+	// The values reach the processor's state the way a host delivers them.
+	if (!host.setup (48000.0, 512, kSample64, kOffline) || !host.setActive (true))
+		throw ToolError (kExitFailure, host.error ());
+	for (const ParamSetting& s : settings)
+		host.setParameter (s.id, s.normalized);
+	host.flushParameters ();
+	host.setActive (false);
+	return makePreset (host);
+}
+
+fs::path userHome ()
+{
+	const char* home = std::getenv ("HOME");
+	return home ? fs::path (home) : fs::path ();
+}
+
+} // namespace
+
+//------------------------------------------------------------------------
+std::vector<PresetRow> readPresetTable (const std::string& path)
+{
+	std::error_code ec;
+	if (!fs::is_regular_file (path, ec))
+		throw ToolError (kExitInput, "no such preset table: " + path);
+	std::ifstream file (path);
+	if (!file)
+		throw ToolError (kExitInput, "cannot read " + path);
+
+	std::vector<std::string> header;
+	std::vector<PresetRow> rows;
+	std::set<std::string> names;
+	std::string line;
+	for (int number = 1; std::getline (file, line); ++number)
+	{
+		if (trim (line).empty () || trim (line).front () == '#')
+			continue;
+		const std::vector<std::string> fields = splitTabs (line);
+		const std::string at = path + " line " + std::to_string (number) + ": ";
+		if (header.empty ())
+		{
+			if (fields.size () < 3 || lower (fields.front ()) != "name" || lower (fields.back ()) != "for")
+				throw ToolError (kExitParameter, at +
+				                                     "the header must be Name, the parameter titles and For, "
+				                                     "separated by tabs");
+			std::set<std::string> titles;
+			for (size_t i = 1; i + 1 < fields.size (); ++i)
+				if (fields[i].empty () || !titles.insert (lower (fields[i])).second)
+					throw ToolError (kExitParameter, at + "column " + std::to_string (i + 1) +
+					                                     " of the header is " +
+					                                     (fields[i].empty () ? "empty" : "a repeated title"));
+			header = fields;
+			continue;
+		}
+		PresetRow row;
+		row.line = number;
+		row.name = fields.front ();
+		if (fields.size () != header.size ())
+			throw ToolError (kExitParameter,
+			                 at + "preset \"" + row.name + "\" has " + std::to_string (fields.size ()) +
+			                     " fields for the header's " + std::to_string (header.size ()));
+		if (!isPortableName (row.name))
+			throw ToolError (kExitParameter,
+			                 at + "\"" + row.name +
+			                     "\" is not a preset name: letters, digits, spaces, - and _ only");
+		if (!names.insert (lower (row.name)).second)
+			throw ToolError (kExitParameter, at + "a second preset named \"" + row.name + "\"");
+		for (size_t i = 1; i + 1 < fields.size (); ++i)
+		{
+			if (fields[i].empty ())
+				throw ToolError (kExitParameter,
+				                 at + "preset \"" + row.name + "\" has no value for " + header[i]);
+			row.values.emplace_back (header[i], fields[i]);
+		}
+		row.purpose = fields.back ();
+		rows.push_back (std::move (row));
+	}
+	if (rows.empty ())
+		throw ToolError (kExitParameter, path + ": no presets in the table");
+	return rows;
+}
+
+std::vector<std::string> makeFactoryPresets (const std::string& bundle, const std::string& table,
+                                             const std::string& folder)
+{
+	const std::vector<PresetRow> rows = readPresetTable (table);
+	std::vector<std::vector<char>> files;
+	for (const PresetRow& row : rows)
+		files.push_back (renderPreset (bundle, table, row));
+
+	std::error_code ec;
+	fs::create_directories (folder, ec);
+	if (!fs::is_directory (folder, ec))
+		throw ToolError (kExitFailure, "cannot make the folder " + folder);
+	std::vector<std::string> written;
+	for (size_t i = 0; i < rows.size (); ++i)
+	{
+		const std::string path = (fs::path (folder) / (rows[i].name + kPresetExtension)).string ();
+		AtomicFile file (path);
+		file.write (files[i].data (), files[i].size ());
+		file.commit ();
+		written.push_back (path);
+	}
+	return written;
+}
+
+//------------------------------------------------------------------------
+std::vector<std::string> presetFolders (hostkit::Host& host)
+{
+	// The VST 3 preset location: PRESETS/VENDOR/PLUG-IN NAME, the vendor being
+	// the class's own or else the factory's.
+	std::string vendor;
+	if (IPluginFactory* factory = host.module ().factory ())
+	{
+		PFactoryInfo info{};
+		if (factory->getFactoryInfo (&info) == kResultOk)
+			vendor = info.vendor;
+		FUnknownPtr<IPluginFactory2> factory2 (factory);
+		for (int32 i = 0; factory2 && i < factory->countClasses (); ++i)
+		{
+			PClassInfo2 ci{};
+			if (factory2->getClassInfo2 (i, &ci) == kResultOk && FUID::fromTUID (ci.cid) == host.classId () &&
+			    ci.vendor[0] != 0)
+				vendor = ci.vendor;
+		}
+	}
+	const fs::path own = fs::path (vendor) / host.className ();
+
+	std::vector<std::string> folders;
+	const fs::path here = programFolder ();
+	if (!here.empty ())
+		folders.push_back ((here.parent_path () / "presets").string ());
+	if (const fs::path home = userHome (); !home.empty ())
+		folders.push_back ((home / ".vst3" / "presets" / own).string ());
+	folders.push_back ((fs::path ("/usr/local/share/vst3/presets") / own).string ());
+	folders.push_back ((fs::path ("/usr/share/vst3/presets") / own).string ());
+#ifdef VELARO_BUILD_TREE_PRESETS
+	folders.push_back (VELARO_BUILD_TREE_PRESETS);
+#endif
+	return folders;
+}
+
+std::vector<FoundPreset> findFactoryPresets (hostkit::Host& host)
+{
+	std::vector<FoundPreset> found;
+	std::set<std::string> seen;
+	for (const std::string& folder : presetFolders (host))
+	{
+		std::error_code ec;
+		std::vector<FoundPreset> here;
+		for (fs::directory_iterator it (folder, ec), end; !ec && it != end; it.increment (ec))
+		{
+			const fs::path& p = it->path ();
+			if (lower (p.extension ().string ()) == kPresetExtension && it->is_regular_file (ec))
+				here.push_back ({p.stem ().string (), p.string ()});
+		}
+		for (FoundPreset& preset : here)
+			if (seen.insert (lower (preset.name)).second)
+				found.push_back (std::move (preset));
+	}
+	std::sort (found.begin (), found.end (),
+	           [] (const FoundPreset& a, const FoundPreset& b) { return lower (a.name) < lower (b.name); });
+	return found;
+}
+
+std::string resolvePreset (hostkit::Host& host, const std::string& pathOrName)
+{
+	std::error_code ec;
+	if (fs::is_regular_file (pathOrName, ec))
+		return pathOrName;
+	const bool isPath = pathOrName.find ('/') != std::string::npos ||
+	                    lower (fs::path (pathOrName).extension ().string ()) == kPresetExtension;
+	if (isPath)
+		throw ToolError (kExitPreset, "no such preset file: " + pathOrName);
+
+	const std::vector<FoundPreset> presets = findFactoryPresets (host);
+	for (const FoundPreset& preset : presets)
+		if (lower (preset.name) == lower (pathOrName))
+			return preset.path;
+	std::string message = "no preset file or factory preset named \"" + pathOrName + "\"";
+	if (presets.empty ())
+	{
+		message += "; no factory presets found in:";
+		for (const std::string& folder : presetFolders (host))
+			message += "\n  " + folder;
+	}
+	else
+	{
+		message += "; the factory presets are:";
+		for (const FoundPreset& preset : presets)
+			message += "\n  " + preset.name;
+	}
+	throw ToolError (kExitPreset, message);
+}
+
+} // namespace velaro
