@@ -15,6 +15,11 @@ import sys
 import pefile
 
 EXPORTS = {"GetPluginFactory", "InitDll", "ExitDll"}
+# What the module may import: the C runtime every Windows has, the kernel, and
+# for the editor the window manager, GDI and GDI+ (drawing, PNG, fonts), COM
+# and the shell's stream helpers. Anything else would be a new dependency.
+ALLOWED_IMPORTS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "gdi32.dll", "gdiplus.dll", "ole32.dll",
+                   "shlwapi.dll"}
 NUMERIC_VERSION = (1, 0, 0, 0)
 LANGUAGE_NEUTRAL, CODE_PAGE_1252 = 0x0000, 0x04E4
 
@@ -53,6 +58,7 @@ def main():
     for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", []):
         name = entry.dll.decode()
         check(f"import {name} is a system DLL", name.lower() in system_dlls, True)
+        check(f"import {name} is one the module may use", name.lower() in ALLOWED_IMPORTS, True)
 
     check("has a version resource", hasattr(pe, "VS_FIXEDFILEINFO") and hasattr(pe, "FileInfo"), True)
     if failures:

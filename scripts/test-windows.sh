@@ -21,12 +21,20 @@ linux=${1:-build-winref}
 if [[ ! -f $linux/CMakeCache.txt ]]; then
   cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNQ_BUILD_TOOLS=OFF >/dev/null
 fi
-cmake --build "$linux" -j "$(nproc)" --target nq_render_scenario
+cmake --build "$linux" -j "$(nproc)" --target nq_render_scenario editorsnapshot
 built=$SECONDS
 
 # A prefix of our own in the build folder, set up once; no Mono or Gecko prompts.
 export WINEPREFIX=$root/build-win/wineprefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-trap 'wineserver -k 2>/dev/null || true' EXIT
+# The editor's window tests need a display: a virtual X server of our own.
+source scripts/xvfb.sh
+xvfb_pid=
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+start_xvfb
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
   wine wineboot --init >/dev/null 2>&1
 fi
@@ -46,4 +54,10 @@ wine build-win/tests/nq_render_scenario.exe build-win/VST3/NQ_VELAROHall.vst3 \
 
 echo "windows: cross and reference builds $((built - start)) s; wine set-up, checks and render $((SECONDS - built)) s"
 echo "== windows: test programs under wine"
+# The editor's layout is compared with the Linux module's headless render of the
+# same state (defaults, about line shown).
+export NQ_LINUX_EDITOR_PNG=$root/build-win/editor-linux.png
+"$linux/tools/editorsnapshot/editorsnapshot" "$linux/VST3/NQ_VELAROHall.vst3/Contents/Resources" \
+  "$NQ_LINUX_EDITOR_PNG" --about
+export NQ_EDITOR_SCREENSHOT=$root/build-win/editor-windows.png
 ctest --test-dir build-win --output-on-failure -j "$(nproc)"

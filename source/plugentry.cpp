@@ -94,7 +94,8 @@ bool InitModule ()
 
 bool DeinitModule ()
 {
-	// Nothing of our own to undo.
+	// Nothing of our own to undo; the toolkit releases what it registered with the system.
+	VSTGUI::exit ();
 	return true;
 }
 

@@ -31,6 +31,17 @@ namespace
 
 const std::string kResources = std::string (NQ_BUNDLE_PATH) + "/Contents/Resources";
 
+// The module's platform: the about line's last word and the window type it opens in.
+#if defined(_WIN32)
+const std::string kVersionLine = "1.0.0, VST3 x86_64-win";
+const char* const kNativeWindow = kPlatformTypeHWND;
+const char* const kForeignWindow = kPlatformTypeX11EmbedWindowID;
+#else
+const std::string kVersionLine = "1.0.0, VST3 x86_64-linux";
+const char* const kNativeWindow = kPlatformTypeX11EmbedWindowID;
+const char* const kForeignWindow = kPlatformTypeHWND;
+#endif
+
 template <class F> void forEachView (CView* view, F f)
 {
 	f (view);
@@ -296,7 +307,7 @@ TEST_F (EditorTest, AboutLabelShowsTheVersionLineWhileTheButtonIsOn)
 	EXPECT_EQ (label->getText ().getString (), "");
 	const CPoint p = inFrame (button, CPoint (9, 9));
 	press (p);
-	EXPECT_EQ (label->getText ().getString (), "1.0.0, VST3 x86_64-linux");
+	EXPECT_EQ (label->getText ().getString (), kVersionLine);
 	press (p);
 	EXPECT_EQ (label->getText ().getString (), "");
 	EXPECT_TRUE (host.events.empty ()) << "the about button is no parameter";
@@ -318,9 +329,9 @@ TEST (EditorCreation, OnlyTheNameEditorGivesAnEditorAndItSetsLinearKnobs)
 	EXPECT_EQ (view->getSize (&size), kResultTrue);
 	EXPECT_EQ (size.getWidth (), 660);
 	EXPECT_EQ (size.getHeight (), 336);
-	EXPECT_EQ (view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID), kResultTrue);
-	EXPECT_EQ (view->isPlatformTypeSupported (kPlatformTypeHWND), kResultFalse);
-	EXPECT_EQ (view->attached (nullptr, kPlatformTypeX11EmbedWindowID), kResultFalse);
+	EXPECT_EQ (view->isPlatformTypeSupported (kNativeWindow), kResultTrue);
+	EXPECT_EQ (view->isPlatformTypeSupported (kForeignWindow), kResultFalse);
+	EXPECT_EQ (view->attached (nullptr, kNativeWindow), kResultFalse);
 	view->release ();
 	controller->terminate ();
 	controller->release ();
@@ -438,7 +449,7 @@ TEST (AboutController, ButtonCreatedBeforeTheLabelLeavesItEmptyUntilTheFirstChan
 	EXPECT_EQ (v.label->getText ().getString (), "");
 	v.button->setValue (1.f);
 	v.button->valueChanged ();
-	EXPECT_EQ (v.label->getText ().getString (), "1.0.0, VST3 x86_64-linux");
+	EXPECT_EQ (v.label->getText ().getString (), kVersionLine);
 
 	root->forget ();
 	EXPECT_EQ (gLifeLog, "button;label;controller;") << "children go first, then the controller";
@@ -453,7 +464,7 @@ TEST (AboutController, LabelFirstShowsTheButtonsStateAndDiesAfterItsViews)
 	CView* root = description.createView ("view", &host);
 	ASSERT_NE (root, nullptr);
 	AboutViews v = findAbout (root);
-	EXPECT_EQ (v.label->getText ().getString (), "1.0.0, VST3 x86_64-linux");
+	EXPECT_EQ (v.label->getText ().getString (), kVersionLine);
 	root->forget ();
 	EXPECT_EQ (gLifeLog, "label;button;controller;");
 }
@@ -470,7 +481,7 @@ TEST (AboutController, ANotANumberButtonValueCountsAsOff)
 	about.verifyView (v.button, {}, nullptr);
 	v.button->setValue (1.f);
 	about.valueChanged (v.button);
-	EXPECT_EQ (v.label->getText ().getString (), "1.0.0, VST3 x86_64-linux");
+	EXPECT_EQ (v.label->getText ().getString (), kVersionLine);
 	root->forget (); // the about controller above is told and forgets both views
 	EXPECT_EQ (about.getControlListener ("x"), &about);
 }

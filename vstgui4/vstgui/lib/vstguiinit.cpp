@@ -1,4 +1,5 @@
 #include "vstguiinit.h"
+#include "platform/iplatformfactory.h"
 
 namespace VSTGUI
 {
@@ -18,10 +19,15 @@ void init (PlatformInstanceHandle instance)
 {
 	gInstance = instance;
 	gInitialized = true;
+	// Window classes and graphics libraries belong to the module's instance.
+	initPlatform ();
 }
 
 void exit ()
 {
+	// A module unloaded with its window class still registered would leave the
+	// class pointing at code that is gone.
+	exitPlatform ();
 	gInitialized = false;
 }
 

@@ -1,0 +1,551 @@
+// The Windows module's editor as a Windows host shows it: the bundle loaded
+// through its entry points, the editor attached to a child window of a
+// top-level window under a host toolbar, its pixels captured from the window
+// and compared with the Linux headless render of the same state; mouse input
+// through the system's input queue at the sliders, checked in the edits that
+// reach the host; and 50 openings with the module unloaded in between.
+#include "hostkit/host.h"
+
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// GDI+'s headers use min and max, which NOMINMAX hides.
+#include <algorithm>
+namespace Gdiplus
+{
+using std::max;
+using std::min;
+} // namespace Gdiplus
+#include <gdiplus.h>
+
+using namespace Steinberg;
+
+namespace
+{
+
+constexpr int kToolbarHeight = 32;
+constexpr COLORREF kToolbarColor = RGB (214, 214, 206);
+
+void pump (int milliseconds)
+{
+	const auto until = std::chrono::steady_clock::now () + std::chrono::milliseconds (milliseconds);
+	do
+	{
+		MSG msg;
+		while (PeekMessageW (&msg, nullptr, 0, 0, PM_REMOVE))
+		{
+			TranslateMessage (&msg);
+			DispatchMessageW (&msg);
+		}
+		std::this_thread::sleep_for (std::chrono::milliseconds (2));
+	} while (std::chrono::steady_clock::now () < until);
+}
+
+/** What the host learns of the controller's edits. */
+class RecordingHandler : public Vst::IComponentHandler
+{
+public:
+	RecordingHandler () { FUNKNOWN_CTOR }
+	virtual ~RecordingHandler (){FUNKNOWN_DTOR} DECLARE_FUNKNOWN_METHODS
+
+	    struct Edit
+	{
+		char kind; // b(egin), p(erform), e(nd)
+		Vst::ParamID id;
+		double value;
+	};
+	std::vector<Edit> edits;
+	tresult PLUGIN_API beginEdit (Vst::ParamID id) override
+	{
+		edits.push_back ({'b', id, 0.});
+		return kResultOk;
+	}
+	tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue value) override
+	{
+		edits.push_back ({'p', id, value});
+		return kResultOk;
+	}
+	tresult PLUGIN_API endEdit (Vst::ParamID id) override
+	{
+		edits.push_back ({'e', id, 0.});
+		return kResultOk;
+	}
+	tresult PLUGIN_API restartComponent (int32) override { return kResultOk; }
+};
+
+/** A top-level window: a toolbar strip on top, the plug-in's area below. */
+class HostWindow : public IPlugFrame
+{
+public:
+	DECLARE_FUNKNOWN_METHODS
+	HostWindow ()
+	{
+		FUNKNOWN_CTOR
+		static const bool registered = []
+		{
+			WNDCLASSEXW wc{};
+			wc.cbSize = sizeof (wc);
+			wc.lpfnWndProc = DefWindowProcW;
+			wc.hInstance = GetModuleHandleW (nullptr);
+			wc.hCursor = LoadCursorW (nullptr, reinterpret_cast<LPCWSTR> (IDC_ARROW));
+			wc.lpszClassName = L"NQHostWindow";
+			wc.hbrBackground = CreateSolidBrush (RGB (40, 40, 40));
+			RegisterClassExW (&wc);
+			wc.lpszClassName = L"NQHostToolbar";
+			wc.hbrBackground = CreateSolidBrush (kToolbarColor);
+			RegisterClassExW (&wc);
+			return true;
+		}();
+		(void)registered;
+		RECT r{0, 0, 700, 420};
+		AdjustWindowRect (&r, WS_OVERLAPPEDWINDOW, FALSE);
+		top = CreateWindowExW (0, L"NQHostWindow", L"nq VELARO Hall", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+		                       0, 0, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
+		                       GetModuleHandleW (nullptr), nullptr);
+		toolbar = CreateWindowExW (0, L"NQHostToolbar", L"", WS_CHILD | WS_VISIBLE, 0, 0, 700, kToolbarHeight,
+		                           top, nullptr, GetModuleHandleW (nullptr), nullptr);
+		// Three "buttons" on the toolbar, as a host draws its own controls there.
+		for (int i = 0; i < 3; ++i)
+			CreateWindowExW (0, L"NQHostWindow", L"", WS_CHILD | WS_VISIBLE, 6 + i * 30, 6, 24, 20, toolbar,
+			                 nullptr, GetModuleHandleW (nullptr), nullptr);
+		area = CreateWindowExW (0, L"NQHostWindow", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0,
+		                        kToolbarHeight, 700, 420 - kToolbarHeight, top, nullptr,
+		                        GetModuleHandleW (nullptr), nullptr);
+		ShowWindow (top, SW_SHOWNORMAL);
+		SetForegroundWindow (top);
+		pump (50);
+	}
+	virtual ~HostWindow ()
+	{
+		FUNKNOWN_DTOR
+		DestroyWindow (top);
+		pump (10);
+	}
+
+	tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* newSize) override
+	{
+		if (!view || !newSize)
+			return kInvalidArgument;
+		SetWindowPos (area, nullptr, 0, kToolbarHeight, newSize->getWidth (), newSize->getHeight (),
+		              SWP_NOZORDER | SWP_NOACTIVATE);
+		++resizes;
+		return view->onSize (newSize);
+	}
+
+	/** The pixels of the top-level window's client area, as the screen shows it. */
+	std::vector<uint32_t> capture (int& width, int& height)
+	{
+		RedrawWindow (top, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+		pump (50);
+		RECT client;
+		GetClientRect (top, &client);
+		width = client.right;
+		height = client.bottom;
+		HDC dc = GetDC (top);
+		HDC mem = CreateCompatibleDC (dc);
+		BITMAPINFO info{};
+		info.bmiHeader.biSize = sizeof (info.bmiHeader);
+		info.bmiHeader.biWidth = width;
+		info.bmiHeader.biHeight = -height;
+		info.bmiHeader.biPlanes = 1;
+		info.bmiHeader.biBitCount = 32;
+		void* bits = nullptr;
+		HBITMAP dib = CreateDIBSection (dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+		auto old = SelectObject (mem, dib);
+		BitBlt (mem, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+		GdiFlush ();
+		std::vector<uint32_t> pixels (static_cast<const uint32_t*> (bits),
+		                              static_cast<const uint32_t*> (bits) + width * height);
+		SelectObject (mem, old);
+		DeleteObject (dib);
+		DeleteDC (mem);
+		ReleaseDC (top, dc);
+		for (auto& p : pixels)
+			p |= 0xff000000u;
+		return pixels;
+	}
+
+	/** Moves the pointer to a point of the plug-in's area and presses or releases there. */
+	void mouse (int x, int y, DWORD buttonFlags)
+	{
+		POINT p{x, y};
+		ClientToScreen (area, &p);
+		const int w = GetSystemMetrics (SM_CXSCREEN) - 1, h = GetSystemMetrics (SM_CYSCREEN) - 1;
+		INPUT in{};
+		in.type = INPUT_MOUSE;
+		in.mi.dx = static_cast<LONG> (std::lround (p.x * 65535.0 / w));
+		in.mi.dy = static_cast<LONG> (std::lround (p.y * 65535.0 / h));
+		in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttonFlags;
+		SendInput (1, &in, sizeof (in));
+		pump (40);
+	}
+	void key (WORD vk, bool down)
+	{
+		INPUT in{};
+		in.type = INPUT_KEYBOARD;
+		in.ki.wVk = vk;
+		in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+		SendInput (1, &in, sizeof (in));
+		pump (20);
+	}
+
+	HWND top{nullptr};
+	HWND toolbar{nullptr};
+	HWND area{nullptr};
+	int resizes{0};
+};
+
+bool writePng (const std::vector<uint32_t>& argb, int width, int height, const std::filesystem::path& file)
+{
+	Gdiplus::Bitmap bitmap (width, height, width * 4, PixelFormat32bppARGB,
+	                        reinterpret_cast<BYTE*> (const_cast<uint32_t*> (argb.data ())));
+	UINT count = 0, bytes = 0;
+	Gdiplus::GetImageEncodersSize (&count, &bytes);
+	std::vector<BYTE> buffer (bytes);
+	auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*> (buffer.data ());
+	Gdiplus::GetImageEncoders (count, bytes, encoders);
+	for (UINT i = 0; i < count; ++i)
+		if (std::wstring (encoders[i].MimeType) == L"image/png")
+			return bitmap.Save (file.wstring ().c_str (), &encoders[i].Clsid, nullptr) == Gdiplus::Ok;
+	return false;
+}
+
+bool readPng (const std::filesystem::path& file, std::vector<uint32_t>& argb, int& width, int& height)
+{
+	Gdiplus::Bitmap bitmap (file.wstring ().c_str ());
+	if (bitmap.GetLastStatus () != Gdiplus::Ok)
+		return false;
+	width = static_cast<int> (bitmap.GetWidth ());
+	height = static_cast<int> (bitmap.GetHeight ());
+	Gdiplus::Rect all (0, 0, width, height);
+	Gdiplus::BitmapData data{};
+	if (bitmap.LockBits (&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) != Gdiplus::Ok)
+		return false;
+	argb.resize (static_cast<size_t> (width * height));
+	for (int y = 0; y < height; ++y)
+		std::copy_n (
+		    reinterpret_cast<const uint32_t*> (static_cast<const BYTE*> (data.Scan0) + y * data.Stride),
+		    width, argb.begin () + y * width);
+	bitmap.UnlockBits (&data);
+	return true;
+}
+
+double luminance (uint32_t p)
+{
+	return 0.299 * ((p >> 16) & 0xff) + 0.587 * ((p >> 8) & 0xff) + 0.114 * (p & 0xff);
+}
+
+// Both live on the stack: the first reference is the owner's and is never released.
+IMPLEMENT_FUNKNOWN_METHODS (RecordingHandler, Vst::IComponentHandler, Vst::IComponentHandler::iid)
+IMPLEMENT_FUNKNOWN_METHODS (HostWindow, IPlugFrame, IPlugFrame::iid)
+
+/** One plug-in instance with its editor open in a host window. */
+struct OpenEditor
+{
+	explicit OpenEditor (HostWindow& window) : window (window)
+	{
+		if (!host.open (NQ_BUNDLE_PATH))
+			return;
+		host.controller ()->setComponentHandler (&handler);
+		view = host.controller ()->createView (Vst::ViewType::kEditor);
+		if (!view || view->isPlatformTypeSupported (kPlatformTypeHWND) != kResultTrue)
+			return;
+		view->setFrame (&window);
+		ViewRect size;
+		view->getSize (&size);
+		window.resizeView (view, &size);
+		attached = view->attached (window.area, kPlatformTypeHWND) == kResultOk;
+		pump (100);
+	}
+	~OpenEditor ()
+	{
+		if (view)
+		{
+			if (attached)
+				view->removed ();
+			view->setFrame (nullptr);
+			view->release ();
+		}
+		host.close ();
+	}
+	HWND editorWindow () const { return GetWindow (window.area, GW_CHILD); }
+
+	HostWindow& window;
+	hostkit::Host host;
+	RecordingHandler handler;
+	IPlugView* view{nullptr};
+	bool attached{false};
+};
+
+class GdiplusSession
+{
+public:
+	GdiplusSession ()
+	{
+		Gdiplus::GdiplusStartupInput input;
+		Gdiplus::GdiplusStartup (&token, &input, nullptr);
+	}
+	~GdiplusSession () { Gdiplus::GdiplusShutdown (token); }
+
+private:
+	ULONG_PTR token{0};
+};
+
+const char* envOr (const char* name, const char* fallback)
+{
+	const char* v = std::getenv (name);
+	return v && *v ? v : fallback;
+}
+
+// The LPCut slider: container at (12, 52), slider at (22, 50) in it, 30 by 148
+// units, minimum at the bottom, a handle 16 high: its top edge travels 132 units.
+constexpr int kSliderX = 12 + 22 + 15;
+constexpr int kSliderTop = 52 + 50;
+constexpr double kTravel = 148 - 16;
+constexpr Vst::ParamID kLPCut = 8;
+
+} // namespace
+
+TEST (WindowsEditor, DrawsInTheHostWindowWithTheLinuxLayout)
+{
+	GdiplusSession gdiplus;
+	HostWindow window;
+	OpenEditor editor (window);
+	ASSERT_TRUE (editor.attached) << editor.host.error ();
+	ViewRect size;
+	editor.view->getSize (&size);
+	ASSERT_EQ (size.getWidth (), 660);
+	ASSERT_EQ (size.getHeight (), 336);
+	HWND child = editor.editorWindow ();
+	ASSERT_TRUE (child);
+	RECT r;
+	GetClientRect (child, &r);
+	EXPECT_EQ (r.right, 660);
+	EXPECT_EQ (r.bottom, 336);
+
+	// The about line on, as in the reference render.
+	window.mouse (12 + 9, 300 + 4 + 9, MOUSEEVENTF_LEFTDOWN);
+	window.mouse (12 + 9, 300 + 4 + 9, MOUSEEVENTF_LEFTUP);
+
+	int width = 0, height = 0;
+	const auto shot = window.capture (width, height);
+	ASSERT_GE (height, kToolbarHeight + 336);
+	const std::filesystem::path out = envOr ("NQ_EDITOR_SCREENSHOT", "editor-windows.png");
+	ASSERT_TRUE (writePng (shot, width, height, out));
+	std::printf ("screenshot: %s (%d x %d)\n", out.string ().c_str (), width, height);
+	EXPECT_EQ (shot[5 * width + 200] & 0xffffff,
+	           static_cast<uint32_t> (GetRValue (kToolbarColor) << 16 | GetGValue (kToolbarColor) << 8 |
+	                                  GetBValue (kToolbarColor)))
+	    << "the toolbar stays the host's";
+
+	const char* reference = std::getenv ("NQ_LINUX_EDITOR_PNG");
+	if (!reference || !*reference)
+		GTEST_SKIP () << "NQ_LINUX_EDITOR_PNG names no Linux render to compare with";
+	std::vector<uint32_t> linux;
+	int lw = 0, lh = 0;
+	ASSERT_TRUE (readPng (reference, linux, lw, lh)) << reference;
+	ASSERT_EQ (lw, 660);
+	ASSERT_EQ (lh, 336);
+
+	// Layout, not pixels: the mean brightness of every 16 by 16 block, relative
+	// to the block's contrast (so that dim text counts as much as bright). Fonts
+	// and anti-aliasing differ a little; a missing or moved control, label or
+	// value text changes its blocks by about twice the tolerance (measured by
+	// erasing texts from the reference).
+	constexpr int kBlock = 16;
+	double worst = 0.;
+	int worstX = 0, worstY = 0;
+	for (int by = 0; by + kBlock <= 336; by += kBlock)
+		for (int bx = 0; bx + kBlock <= 660; bx += kBlock)
+		{
+			double sumA = 0., sumB = 0., minA = 255., maxA = 0., minB = 255., maxB = 0.;
+			for (int y = by; y < by + kBlock; ++y)
+				for (int x = bx; x < bx + kBlock; ++x)
+				{
+					const double a = luminance (shot[(y + kToolbarHeight) * width + x]);
+					const double b = luminance (linux[y * lw + x]);
+					sumA += a;
+					sumB += b;
+					minA = std::min (minA, a);
+					maxA = std::max (maxA, a);
+					minB = std::min (minB, b);
+					maxB = std::max (maxB, b);
+				}
+			const double contrast = std::max ({maxA - minA, maxB - minB, 40.});
+			const double diff = std::abs (sumA - sumB) / (kBlock * kBlock) / contrast;
+			if (diff > worst)
+			{
+				worst = diff;
+				worstX = bx;
+				worstY = by;
+			}
+		}
+	std::printf ("largest block difference from the Linux render: %.3f at (%d, %d)\n", worst, worstX, worstY);
+	EXPECT_LT (worst, NQ_LAYOUT_TOLERANCE);
+}
+
+TEST (WindowsEditor, SliderMouseCasesReachTheHostAsEdits)
+{
+	HostWindow window;
+	OpenEditor editor (window);
+	ASSERT_TRUE (editor.attached) << editor.host.error ();
+	auto& edits = editor.handler.edits;
+	auto* controller = editor.host.controller ();
+	const auto lastValue = [&]
+	{
+		for (auto it = edits.rbegin (); it != edits.rend (); ++it)
+			if (it->kind == 'p')
+				return it->value;
+		return -1.;
+	};
+	const auto handleTop = [&]
+	{
+		const double p = 1. - controller->getParamNormalized (kLPCut);
+		return kSliderTop + std::trunc (p * kTravel);
+	};
+	constexpr double kPixel = 1. / kTravel;
+
+	struct Case
+	{
+		const char* what;
+		double pressOffset; // pointer y relative to the handle's top, or absolute if off the handle
+		bool onHandle;
+		double drag;
+		WORD modifier;
+	};
+	// Off the handle the handle jumps so that its top lies at pointer - 16 / 2 + 1;
+	// on it the value stays and follows the drag; with Shift the drag is ten times finer.
+	const Case cases[] = {
+	    {"press off the handle", kSliderTop + 7 + 33, false, 0., 0},
+	    {"press on the handle, drag 66 down", 5, true, 66., 0},
+	    {"fine drag with shift, 66 up", 5, true, -66., VK_SHIFT},
+	};
+	for (const auto& k : cases)
+	{
+		SCOPED_TRACE (k.what);
+		edits.clear ();
+		const double before = controller->getParamNormalized (kLPCut);
+		const int y = static_cast<int> (k.onHandle ? handleTop () + k.pressOffset : k.pressOffset);
+		if (k.modifier)
+			window.key (k.modifier, true);
+		window.mouse (kSliderX, y, MOUSEEVENTF_LEFTDOWN);
+		const double atPress = controller->getParamNormalized (kLPCut);
+		EXPECT_TRUE (!k.onHandle || std::abs (atPress - before) <= kPixel)
+		    << "a press on the handle moved it from " << before << " to " << atPress;
+		window.mouse (kSliderX, static_cast<int> (y + k.drag), 0);
+		window.mouse (kSliderX, static_cast<int> (y + k.drag), MOUSEEVENTF_LEFTUP);
+		if (k.modifier)
+			window.key (k.modifier, false);
+		ASSERT_GE (edits.size (), 2u) << "no edit reached the host";
+		EXPECT_EQ (edits.front ().kind, 'b');
+		EXPECT_EQ (edits.front ().id, kLPCut);
+		EXPECT_EQ (edits.back ().kind, 'e');
+		double expected = 0.;
+		if (!k.onHandle)
+			expected = 1. - (k.pressOffset - (kSliderTop + 16 / 2 - 1)) / kTravel;
+		else
+			expected = before - k.drag / kTravel / (k.modifier ? 10. : 1.);
+		EXPECT_NEAR (lastValue (), expected, 1.01 * kPixel);
+		EXPECT_NEAR (controller->getParamNormalized (kLPCut), lastValue (), 1e-6);
+	}
+
+	// Ctrl and a click anywhere on the slider: back to the parameter's default.
+	Vst::ParameterInfo info{};
+	controller->getParameterInfo (kLPCut, info);
+	edits.clear ();
+	window.key (VK_CONTROL, true);
+	window.mouse (kSliderX, kSliderTop + 140, MOUSEEVENTF_LEFTDOWN);
+	window.mouse (kSliderX, kSliderTop + 140, MOUSEEVENTF_LEFTUP);
+	window.key (VK_CONTROL, false);
+	ASSERT_FALSE (edits.empty ());
+	EXPECT_NEAR (lastValue (), info.defaultNormalizedValue, 1e-6);
+}
+
+TEST (WindowsEditor, TypedValueReachesTheHost)
+{
+	HostWindow window;
+	OpenEditor editor (window);
+	ASSERT_TRUE (editor.attached);
+	auto* controller = editor.host.controller ();
+	// LPCut's value field: container at (12, 52), field at (6, 206), 63 by 22.
+	window.mouse (12 + 6 + 31, 52 + 206 + 11, MOUSEEVENTF_LEFTDOWN);
+	window.mouse (12 + 6 + 31, 52 + 206 + 11, MOUSEEVENTF_LEFTUP);
+	for (int i = 0; i < 12; ++i)
+	{
+		window.key (VK_BACK, true);
+		window.key (VK_BACK, false);
+	}
+	for (wchar_t c : std::wstring (L"5000"))
+		for (DWORD up : {DWORD (0), DWORD (KEYEVENTF_KEYUP)})
+		{
+			INPUT in{};
+			in.type = INPUT_KEYBOARD;
+			in.ki.wScan = c;
+			in.ki.dwFlags = KEYEVENTF_UNICODE | up;
+			SendInput (1, &in, sizeof (in));
+			pump (20);
+		}
+	window.key (VK_RETURN, true);
+	window.key (VK_RETURN, false);
+	ASSERT_FALSE (editor.handler.edits.empty ()) << "no edit reached the host";
+	EXPECT_EQ (editor.handler.edits.back ().kind, 'e');
+	EXPECT_NEAR (controller->getParamNormalized (kLPCut), controller->plainParamToNormalized (kLPCut, 5000.),
+	             1e-6);
+}
+
+TEST (WindowsEditor, ContentScaleTwoDoublesTheWindow)
+{
+	HostWindow window;
+	OpenEditor editor (window);
+	ASSERT_TRUE (editor.attached);
+	FUnknownPtr<IPlugViewContentScaleSupport> scaling (editor.view);
+	ASSERT_TRUE (scaling);
+	EXPECT_EQ (scaling->setContentScaleFactor (2.f), kResultTrue);
+	pump (100);
+	RECT r;
+	GetClientRect (editor.editorWindow (), &r);
+	EXPECT_EQ (r.right, 1320);
+	EXPECT_EQ (r.bottom, 672);
+	EXPECT_GE (window.resizes, 2) << "the host was not asked for the larger size";
+}
+
+TEST (WindowsEditor, OpensFiftyTimesWithTheModuleReloadedBetween)
+{
+	HostWindow window;
+	for (int round = 0; round < 50; ++round)
+	{
+		HMODULE module = nullptr;
+		std::wstring className;
+		{
+			OpenEditor editor (window);
+			ASSERT_TRUE (editor.attached) << "round " << round << ": " << editor.host.error ();
+			HWND child = editor.editorWindow ();
+			ASSERT_TRUE (child) << "round " << round;
+			wchar_t name[128] = {};
+			GetClassNameW (child, name, 128);
+			className = name;
+			module = reinterpret_cast<HMODULE> (GetClassLongPtrW (child, GCLP_HMODULE));
+			pump (20);
+		}
+		// The module is gone and so is its window class.
+		EXPECT_EQ (GetWindow (window.area, GW_CHILD), nullptr) << "round " << round;
+		WNDCLASSEXW info{};
+		info.cbSize = sizeof (info);
+		ASSERT_FALSE (GetClassInfoExW (module, className.c_str (), &info)) << "round " << round;
+	}
+}

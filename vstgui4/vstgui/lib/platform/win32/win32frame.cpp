@@ -1,0 +1,537 @@
+#include "win32frame.h"
+
+// The window's scale is the host's content scale (IPlugViewContentScaleSupport),
+// as on Linux: the host sizes the parent window, so the editor does not follow
+// the screen's DPI on its own.
+#include <cmath>
+#include <map>
+#include <windowsx.h>
+
+namespace VSTGUI
+{
+
+namespace
+{
+
+int32_t modifiersOf (WPARAM keys)
+{
+	int32_t state = 0;
+	if (keys & MK_SHIFT)
+		state |= kShift;
+	if (keys & MK_CONTROL)
+		state |= kControl;
+	if (GetKeyState (VK_MENU) < 0)
+		state |= kAlt;
+	return state;
+}
+
+int32_t buttonsOf (WPARAM keys)
+{
+	int32_t state = 0;
+	if (keys & MK_LBUTTON)
+		state |= kLButton;
+	if (keys & MK_MBUTTON)
+		state |= kMButton;
+	if (keys & MK_RBUTTON)
+		state |= kRButton;
+	if (keys & MK_XBUTTON1)
+		state |= kButton4;
+	if (keys & MK_XBUTTON2)
+		state |= kButton5;
+	return state;
+}
+
+unsigned char keyModifiers ()
+{
+	unsigned char modifier = 0;
+	if (GetKeyState (VK_SHIFT) < 0)
+		modifier |= MODIFIER_SHIFT;
+	if (GetKeyState (VK_CONTROL) < 0)
+		modifier |= MODIFIER_CONTROL;
+	if (GetKeyState (VK_MENU) < 0)
+		modifier |= MODIFIER_ALTERNATE;
+	return modifier;
+}
+
+/** The toolkit's key for a Windows virtual key; 0 for keys that arrive as characters. */
+unsigned char virtualKeyOf (WPARAM vk)
+{
+	switch (vk)
+	{
+		case VK_BACK:
+			return VKEY_BACK;
+		case VK_TAB:
+			return VKEY_TAB;
+		case VK_CLEAR:
+			return VKEY_CLEAR;
+		case VK_RETURN:
+			return VKEY_RETURN;
+		case VK_PAUSE:
+			return VKEY_PAUSE;
+		case VK_ESCAPE:
+			return VKEY_ESCAPE;
+		case VK_SPACE:
+			return VKEY_SPACE;
+		case VK_PRIOR:
+			return VKEY_PAGEUP;
+		case VK_NEXT:
+			return VKEY_PAGEDOWN;
+		case VK_END:
+			return VKEY_END;
+		case VK_HOME:
+			return VKEY_HOME;
+		case VK_LEFT:
+			return VKEY_LEFT;
+		case VK_UP:
+			return VKEY_UP;
+		case VK_RIGHT:
+			return VKEY_RIGHT;
+		case VK_DOWN:
+			return VKEY_DOWN;
+		case VK_SELECT:
+			return VKEY_SELECT;
+		case VK_PRINT:
+			return VKEY_PRINT;
+		case VK_SNAPSHOT:
+			return VKEY_SNAPSHOT;
+		case VK_INSERT:
+			return VKEY_INSERT;
+		case VK_DELETE:
+			return VKEY_DELETE;
+		default:
+			return 0;
+	}
+}
+
+} // namespace
+
+namespace
+{
+int windowCount = 0;
+} // namespace
+
+int Win32Frame::openWindows ()
+{
+	return windowCount;
+}
+
+//------------------------------------------------------------------------
+Win32Frame::Win32Frame (IPlatformFrameCallback* callback, const CRect& size, HWND parent)
+    : callback (callback), sizeUnits (size)
+{
+	const RECT r = pixelsOf (size);
+	window = CreateWindowExW (0, Win32::frameWindowClassName (), L"",
+	                          WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, r.left, r.top,
+	                          r.right - r.left, r.bottom - r.top, parent, nullptr,
+	                          Win32::frameWindowInstance (), this);
+}
+
+Win32Frame::~Win32Frame () noexcept
+{
+	onFrameClosed ();
+}
+
+void Win32Frame::onFrameClosed ()
+{
+	callback = nullptr;
+	if (window)
+	{
+		SetWindowLongPtrW (window, GWLP_USERDATA, 0);
+		if (mouseCaptured)
+		{
+			mouseCaptured = false;
+			ReleaseCapture ();
+		}
+		DestroyWindow (window);
+		window = nullptr;
+		--windowCount;
+	}
+	backBuffer = nullptr;
+}
+
+RECT Win32Frame::pixelsOf (const CRect& units) const
+{
+	return {static_cast<LONG> (std::floor (units.left * scaleFactor)),
+	        static_cast<LONG> (std::floor (units.top * scaleFactor)),
+	        static_cast<LONG> (std::ceil (units.right * scaleFactor)),
+	        static_cast<LONG> (std::ceil (units.bottom * scaleFactor))};
+}
+
+CPoint Win32Frame::unitsFromClient (LPARAM lParam) const
+{
+	return {GET_X_LPARAM (lParam) / scaleFactor, GET_Y_LPARAM (lParam) / scaleFactor};
+}
+
+bool Win32Frame::invalidRect (const CRect& rect)
+{
+	if (!window)
+		return false;
+	const RECT r = pixelsOf (rect);
+	return InvalidateRect (window, &r, FALSE) != 0;
+}
+
+bool Win32Frame::setSize (const CRect& newSize)
+{
+	sizeUnits = newSize;
+	if (!window)
+		return false;
+	const RECT r = pixelsOf (newSize);
+	return SetWindowPos (window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+	                     SWP_NOZORDER | SWP_NOACTIVATE) != 0;
+}
+
+bool Win32Frame::getSize (CRect& size) const
+{
+	size = sizeUnits;
+	return true;
+}
+
+bool Win32Frame::getCurrentMousePosition (CPoint& mousePosition) const
+{
+	POINT p;
+	if (!window || !GetCursorPos (&p) || !ScreenToClient (window, &p))
+		return false;
+	mousePosition = {p.x / scaleFactor, p.y / scaleFactor};
+	return true;
+}
+
+bool Win32Frame::getCurrentMouseButtons (CButtonState& buttons) const
+{
+	int32_t state = 0;
+	// The buttons as the user sees them, not swapped for left-handed mice.
+	const bool swapped = GetSystemMetrics (SM_SWAPBUTTON) != 0;
+	if (GetAsyncKeyState (swapped ? VK_RBUTTON : VK_LBUTTON) < 0)
+		state |= kLButton;
+	if (GetAsyncKeyState (swapped ? VK_LBUTTON : VK_RBUTTON) < 0)
+		state |= kRButton;
+	if (GetAsyncKeyState (VK_MBUTTON) < 0)
+		state |= kMButton;
+	if (GetAsyncKeyState (VK_SHIFT) < 0)
+		state |= kShift;
+	if (GetAsyncKeyState (VK_CONTROL) < 0)
+		state |= kControl;
+	if (GetAsyncKeyState (VK_MENU) < 0)
+		state |= kAlt;
+	buttons = state;
+	return true;
+}
+
+bool Win32Frame::setScaleFactor (double newScaleFactor)
+{
+	if (!(newScaleFactor > 0.) || !std::isfinite (newScaleFactor))
+		return false;
+	scaleFactor = newScaleFactor;
+	backBuffer = nullptr;
+	setSize (sizeUnits);
+	if (window)
+		InvalidateRect (window, nullptr, FALSE);
+	return true;
+}
+
+void Win32Frame::paint ()
+{
+	PAINTSTRUCT ps;
+	if (HDC dc = BeginPaint (window, &ps))
+	{
+		drawInto (dc, ps.rcPaint);
+		EndPaint (window, &ps);
+	}
+}
+
+void Win32Frame::drawInto (HDC dc, const RECT& pixels)
+{
+	RECT client;
+	GetClientRect (window, &client);
+	const int width = client.right - client.left, height = client.bottom - client.top;
+	if (!callback || width <= 0 || height <= 0)
+		return;
+	const CPoint units (width / scaleFactor, height / scaleFactor);
+	if (!backBuffer || backBuffer->getSurfaceRect ().getSize () != units)
+	{
+		backBuffer = makeOwned<GdiplusDrawContext> (units, scaleFactor);
+		if (!backBuffer->isValid ())
+		{
+			backBuffer = nullptr;
+			return;
+		}
+	}
+	const CRect update (pixels.left / scaleFactor, pixels.top / scaleFactor, pixels.right / scaleFactor,
+	                    pixels.bottom / scaleFactor);
+	// Drawn off screen, then copied in one go: nothing half-drawn is ever seen.
+	backBuffer->saveGlobalState ();
+	backBuffer->setClipRect (update);
+	backBuffer->clearRect (update);
+	callback->platformDrawRect (backBuffer, update);
+	backBuffer->restoreGlobalState ();
+	Gdiplus::Graphics screen (dc);
+	screen.SetCompositingMode (Gdiplus::CompositingModeSourceCopy);
+	screen.SetInterpolationMode (Gdiplus::InterpolationModeNearestNeighbor);
+	screen.SetPixelOffsetMode (Gdiplus::PixelOffsetModeHalf);
+	const INT x = pixels.left, y = pixels.top, w = pixels.right - x, h = pixels.bottom - y;
+	screen.DrawImage (backBuffer->getBitmap (), Gdiplus::Rect (x, y, w, h), x, y, w, h, Gdiplus::UnitPixel);
+}
+
+bool Win32Frame::mouseButton (UINT message, WPARAM wParam, LPARAM lParam)
+{
+	CPoint where = unitsFromClient (lParam);
+	int32_t button = 0;
+	bool down = false, doubleClick = false;
+	switch (message)
+	{
+		case WM_LBUTTONDBLCLK:
+			doubleClick = true;
+			[[fallthrough]];
+		case WM_LBUTTONDOWN:
+			down = true;
+			[[fallthrough]];
+		case WM_LBUTTONUP:
+			button = kLButton;
+			break;
+		case WM_RBUTTONDBLCLK:
+			doubleClick = true;
+			[[fallthrough]];
+		case WM_RBUTTONDOWN:
+			down = true;
+			[[fallthrough]];
+		case WM_RBUTTONUP:
+			button = kRButton;
+			break;
+		case WM_MBUTTONDBLCLK:
+			doubleClick = true;
+			[[fallthrough]];
+		case WM_MBUTTONDOWN:
+			down = true;
+			[[fallthrough]];
+		case WM_MBUTTONUP:
+			button = kMButton;
+			break;
+		case WM_XBUTTONDBLCLK:
+			doubleClick = true;
+			[[fallthrough]];
+		case WM_XBUTTONDOWN:
+			down = true;
+			[[fallthrough]];
+		case WM_XBUTTONUP:
+			button = GET_XBUTTON_WPARAM (wParam) == XBUTTON1 ? kButton4 : kButton5;
+			break;
+		default:
+			return false;
+	}
+	CButtonState buttons (button | modifiersOf (GET_KEYSTATE_WPARAM (wParam)) |
+	                      (doubleClick ? kDoubleClick : 0));
+	if (down)
+	{
+		SetFocus (window);
+		// Drags go on reaching this window when the pointer leaves it.
+		if (!mouseCaptured)
+		{
+			SetCapture (window);
+			mouseCaptured = true;
+		}
+		callback->platformOnMouseDown (where, buttons);
+	}
+	else
+	{
+		// Released before the callback, which may close the window.
+		if (mouseCaptured && buttonsOf (GET_KEYSTATE_WPARAM (wParam)) == 0)
+		{
+			mouseCaptured = false;
+			ReleaseCapture ();
+		}
+		callback->platformOnMouseUp (where, buttons);
+	}
+	return true;
+}
+
+LRESULT Win32Frame::handleMessage (UINT message, WPARAM wParam, LPARAM lParam)
+{
+	if (!callback)
+		return DefWindowProcW (window, message, wParam, lParam);
+	switch (message)
+	{
+		case WM_PAINT:
+			paint ();
+			return 0;
+		// The back buffer covers every pixel: erasing first would only flicker.
+		case WM_ERASEBKGND:
+			return 1;
+		case WM_LBUTTONDOWN:
+		case WM_LBUTTONDBLCLK:
+		case WM_LBUTTONUP:
+		case WM_RBUTTONDOWN:
+		case WM_RBUTTONDBLCLK:
+		case WM_RBUTTONUP:
+		case WM_MBUTTONDOWN:
+		case WM_MBUTTONDBLCLK:
+		case WM_MBUTTONUP:
+			mouseButton (message, wParam, lParam);
+			return 0;
+		case WM_XBUTTONDOWN:
+		case WM_XBUTTONDBLCLK:
+		case WM_XBUTTONUP:
+			mouseButton (message, wParam, lParam);
+			return TRUE;
+		case WM_MOUSEMOVE:
+		{
+			CPoint where = unitsFromClient (lParam);
+			CButtonState buttons (buttonsOf (wParam) | modifiersOf (wParam));
+			callback->platformOnMouseMoved (where, buttons);
+			return 0;
+		}
+		case WM_CAPTURECHANGED:
+			// Another window took the mouse in the middle of a drag.
+			if (mouseCaptured && reinterpret_cast<HWND> (lParam) != window)
+			{
+				mouseCaptured = false;
+				callback->platformOnMouseCancel ();
+			}
+			return 0;
+		case WM_MOUSEWHEEL:
+		case WM_MOUSEHWHEEL:
+		{
+			POINT p{GET_X_LPARAM (lParam), GET_Y_LPARAM (lParam)};
+			ScreenToClient (window, &p);
+			const CPoint where (p.x / scaleFactor, p.y / scaleFactor);
+			const float distance = static_cast<float> (GET_WHEEL_DELTA_WPARAM (wParam)) / WHEEL_DELTA;
+			const CButtonState buttons (buttonsOf (GET_KEYSTATE_WPARAM (wParam)) |
+			                            modifiersOf (GET_KEYSTATE_WPARAM (wParam)));
+			// Windows counts a right tilt positive, the toolkit a move to the left.
+			if (message == WM_MOUSEWHEEL)
+				callback->platformOnMouseWheel (where, kMouseWheelAxisY, distance, buttons);
+			else
+				callback->platformOnMouseWheel (where, kMouseWheelAxisX, -distance, buttons);
+			return 0;
+		}
+		case WM_GETDLGCODE:
+			return DLGC_WANTALLKEYS;
+		case WM_KEYDOWN:
+		case WM_KEYUP:
+		{
+			VstKeyCode key;
+			key.virt = virtualKeyOf (wParam);
+			if (key.virt == 0)
+				break; // a character: it comes as WM_CHAR
+			key.modifier = keyModifiers ();
+			if (key.virt == VKEY_SPACE)
+				key.character = ' ';
+			const bool handled =
+			    message == WM_KEYDOWN ? callback->platformOnKeyDown (key) : callback->platformOnKeyUp (key);
+			if (handled)
+				return 0;
+			break;
+		}
+		case WM_CHAR:
+		{
+			const auto unit = static_cast<wchar_t> (wParam);
+			// Control characters and space came as virtual keys already.
+			if (unit <= L' ' || unit == 0x7f)
+				return 0;
+			static wchar_t highSurrogate = 0;
+			if (unit >= 0xD800 && unit < 0xDC00)
+			{
+				highSurrogate = unit;
+				return 0;
+			}
+			VstKeyCode key;
+			key.character = unit;
+			if (unit >= 0xDC00 && unit < 0xE000 && highSurrogate)
+				key.character = 0x10000 + ((highSurrogate - 0xD800) << 10) + (unit - 0xDC00);
+			highSurrogate = 0;
+			key.modifier = keyModifiers ();
+			if (callback->platformOnKeyDown (key))
+				return 0;
+			break;
+		}
+		case WM_SETFOCUS:
+			callback->platformOnActivate (true);
+			return 0;
+		case WM_KILLFOCUS:
+			callback->platformOnActivate (false);
+			return 0;
+		default:
+			break;
+	}
+	return DefWindowProcW (window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK Win32Frame::windowProc (HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+	if (message == WM_NCCREATE)
+	{
+		auto* create = reinterpret_cast<CREATESTRUCTW*> (lParam);
+		auto* frame = static_cast<Win32Frame*> (create->lpCreateParams);
+		frame->window = hwnd;
+		++windowCount;
+		SetWindowLongPtrW (hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR> (frame));
+		return DefWindowProcW (hwnd, message, wParam, lParam);
+	}
+	auto* frame = reinterpret_cast<Win32Frame*> (GetWindowLongPtrW (hwnd, GWLP_USERDATA));
+	if (!frame)
+		return DefWindowProcW (hwnd, message, wParam, lParam);
+	if (message == WM_NCDESTROY)
+	{
+		// The host destroyed its window, and ours with it, before closing the editor.
+		SetWindowLongPtrW (hwnd, GWLP_USERDATA, 0);
+		frame->window = nullptr;
+		--windowCount;
+		frame->mouseCaptured = false;
+		frame->backBuffer = nullptr;
+		return DefWindowProcW (hwnd, message, wParam, lParam);
+	}
+	// A callback may close the frame; it stays alive until the message is done.
+	SharedPointer<Win32Frame> keepAlive (frame);
+	return frame->handleMessage (message, wParam, lParam);
+}
+
+//------------------------------------------------------------------------
+namespace
+{
+std::map<UINT_PTR, Win32Timer*>& runningTimers ()
+{
+	static std::map<UINT_PTR, Win32Timer*> timers;
+	return timers;
+}
+} // namespace
+
+Win32Timer::~Win32Timer () noexcept
+{
+	stop ();
+}
+
+bool Win32Timer::start (uint32_t fireTimeMs)
+{
+	stop ();
+	id = SetTimer (nullptr, 0, std::max<UINT> (USER_TIMER_MINIMUM, fireTimeMs), &Win32Timer::timerProc);
+	if (id == 0)
+		return false;
+	runningTimers ()[id] = this;
+	return true;
+}
+
+bool Win32Timer::stop ()
+{
+	if (id == 0)
+		return false;
+	KillTimer (nullptr, id);
+	runningTimers ().erase (id);
+	id = 0;
+	return true;
+}
+
+void Win32Timer::stopAll ()
+{
+	while (!runningTimers ().empty ())
+		runningTimers ().begin ()->second->stop ();
+}
+
+void CALLBACK Win32Timer::timerProc (HWND, UINT, UINT_PTR id, DWORD)
+{
+	const auto it = runningTimers ().find (id);
+	if (it == runningTimers ().end ())
+		return;
+	SharedPointer<Win32Timer> keepAlive (it->second);
+	if (keepAlive->callback)
+		keepAlive->callback->fire ();
+}
+
+} // namespace VSTGUI

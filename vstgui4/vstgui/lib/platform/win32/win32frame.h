@@ -1,0 +1,67 @@
+//------------------------------------------------------------------------
+// The frame's window on Windows: a child window of the host's window,
+// painted through a GDI+ back buffer, with mouse, wheel and keys turned
+// into the frame's callbacks. And timers on the UI thread's message loop.
+//------------------------------------------------------------------------
+#pragma once
+
+#include "../iplatformframe.h"
+#include "../iplatformtimer.h"
+#include "gdiplusdrawcontext.h"
+
+namespace VSTGUI
+{
+
+class Win32Frame : public IPlatformFrame
+{
+public:
+	/** Creates the child window; check getPlatformRepresentation () for success. */
+	Win32Frame (IPlatformFrameCallback* callback, const CRect& size, HWND parent);
+	~Win32Frame () noexcept override;
+
+	bool invalidRect (const CRect& rect) override;
+	bool setSize (const CRect& newSize) override;
+	bool getSize (CRect& size) const override;
+	bool getCurrentMousePosition (CPoint& mousePosition) const override;
+	bool getCurrentMouseButtons (CButtonState& buttons) const override;
+	bool setScaleFactor (double scaleFactor) override;
+	void onFrameClosed () override;
+	void* getPlatformRepresentation () const override { return window; }
+
+	static LRESULT CALLBACK windowProc (HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+	/** Frame windows that exist now. */
+	static int openWindows ();
+
+private:
+	LRESULT handleMessage (UINT message, WPARAM wParam, LPARAM lParam);
+	void paint ();
+	void drawInto (HDC dc, const RECT& pixels);
+	CPoint unitsFromClient (LPARAM lParam) const;
+	RECT pixelsOf (const CRect& units) const;
+	bool mouseButton (UINT message, WPARAM wParam, LPARAM lParam);
+
+	IPlatformFrameCallback* callback;
+	HWND window{nullptr};
+	CRect sizeUnits;
+	double scaleFactor{1.};
+	SharedPointer<GdiplusDrawContext> backBuffer;
+	bool mouseCaptured{false};
+};
+
+class Win32Timer : public IPlatformTimer
+{
+public:
+	explicit Win32Timer (IPlatformTimerCallback* callback) : callback (callback) {}
+	~Win32Timer () noexcept override;
+	bool start (uint32_t fireTimeMs) override;
+	bool stop () override;
+	/** Stops every running timer (the module is about to end). */
+	static void stopAll ();
+
+private:
+	static void CALLBACK timerProc (HWND, UINT, UINT_PTR id, DWORD);
+	IPlatformTimerCallback* callback;
+	UINT_PTR id{0};
+};
+
+} // namespace VSTGUI
