@@ -21,7 +21,12 @@ linux=${1:-build-winref}
 if [[ ! -f $linux/CMakeCache.txt ]]; then
   cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNQ_BUILD_TOOLS=OFF >/dev/null
 fi
-cmake --build "$linux" -j "$(nproc)" --target nq_render_scenario editorsnapshot
+cmake --build "$linux" -j "$(nproc)" --target nq_render_scenario editorsnapshot snapshots
+# The host browsers' snapshots are the same pictures on both platforms; the
+# cross build cannot run the renderer, so the Windows bundle takes the Linux ones.
+mkdir -p build-win/VST3/NQ_VELAROHall.vst3/Contents/Resources/Snapshots
+cp "$linux"/VST3/NQ_VELAROHall.vst3/Contents/Resources/Snapshots/*.png \
+  build-win/VST3/NQ_VELAROHall.vst3/Contents/Resources/Snapshots/
 built=$SECONDS
 
 # A prefix of our own in the build folder, set up once; no Mono or Gecko prompts.
