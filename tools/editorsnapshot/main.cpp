@@ -104,5 +104,6 @@ int main (int argc, char** argv)
 		view->release ();
 	controller->terminate ();
 	controller->release ();
+	VSTGUI::exit ();
 	return result;
 }
