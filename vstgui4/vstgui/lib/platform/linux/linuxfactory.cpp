@@ -3,6 +3,8 @@
 #include "pangofonts.h"
 #include "x11platform.h"
 #include <cstdint>
+#include <dlfcn.h>
+#include <initializer_list>
 
 namespace VSTGUI
 {
@@ -57,7 +59,17 @@ const IPlatformFactory& getPlatformFactory ()
 	return factory;
 }
 
-void initPlatform () {}
+void initPlatform ()
+{
+	// Libraries that register types with GLib's type system cannot be unloaded and
+	// loaded again in one process; once this module has brought them in, they stay,
+	// even when the host unloads the module.
+	for (const char* library :
+	     {"libgobject-2.0.so.0", "libglib-2.0.so.0", "libpango-1.0.so.0", "libpangocairo-1.0.so.0",
+	      "libpangoft2-1.0.so.0", "libharfbuzz.so.0", "libfontconfig.so.1", "libfreetype.so.6",
+	      "libcairo.so.2", "libpixman-1.so.0"})
+		dlopen (library, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
 
 void exitPlatform ()
 {
