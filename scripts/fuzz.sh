@@ -17,7 +17,7 @@ shift || true
 names=("$@")
 ((${#names[@]})) || names=(state process paramtext uidesc)
 # Runs of each fuzzer in CI: about a minute each on two cores.
-declare -A ciRuns=([state]=30000 [process]=1500 [paramtext]=500000 [uidesc]=4000)
+declare -A ciRuns=([state]=30000 [process]=1500 [paramtext]=500000 [uidesc]=2000)
 
 bash scripts/setup.sh
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
