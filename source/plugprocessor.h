@@ -5,6 +5,7 @@
 //------------------------------------------------------------------------
 #pragma once
 
+#include "engine/engine_block.h"
 #include "plugstate.h"
 #include "public.sdk/source/vst/vstaudioeffect.h"
 #include "statemailbox.h"
@@ -64,9 +65,23 @@ protected:
 
 	//---engine: mapping, smoothing, fade (engine/engine_control.cpp)---------
 	void mapParameters (bool initial);
+	/** The mapping's targets, change detectors and start values; the coefficient update is the caller's. */
+	void mapTargets (bool initial);
 	void renderSample (double inL, double inR, double& outL, double& outR);
 	/** Smoothing, coefficient update and fade step of one sample. */
 	void stepControls ();
+
+	//---engine: the block path (engine/engine_block.cpp)----------------------
+	/** Renders frames through the engine, identical to renderSample per frame. */
+	template <typename Sample>
+	void renderBlock (const Sample* inL, const Sample* inR, Sample* outL, Sample* outR, int32 frames);
+	/** Steps the controls of the next run and records them; returns the run's length. */
+	int32 controlPass (int32 wanted);
+	int32 runLength (int32 wanted) const;
+	void recordControls (int32 k);
+	bool nextStepInstallsDelays () const;
+	/** Chooses the audio pass's instruction set; false if this processor lacks it. */
+	bool useEngineIsa (EngineIsa isa);
 
 	//---engine: coefficients (engine/engine_coefficients.cpp)----------------
 	void updateCoefficients (double effectiveDecayMs, double hfDecayRatio, bool force);
@@ -173,6 +188,14 @@ protected:
 	double lateDelayMs[kNumLateLines]{};
 	double installedPredelayMs{0.0};
 	double installedSizeM3{0.0};
+
+	//---block path: instruction set, per-sample controls of a run, scratch--------
+	EngineIsa engineIsa{EngineIsa::scalar};
+	RunKernels runKernels{runKernelsScalar ()};
+	/** runControls holds the settled values in every entry. */
+	bool runControlsSteady{false};
+	RunControls runControls;
+	RunScratch runScratch;
 };
 
 } // namespace NQ

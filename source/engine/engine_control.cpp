@@ -25,6 +25,12 @@ double engineNorm (double x, int index)
 
 void PlugProcessor::mapParameters (bool initial)
 {
+	mapTargets (initial);
+	updateCoefficients (effectiveDecayMs (rvbTimeMs), 1.0 - hfDamp, initial);
+}
+
+void PlugProcessor::mapTargets (bool initial)
+{
 	++mappingRuns;
 	controlsSettled = smoothersSettled = coefficientsCurrent = false;
 	double x[kNumEngineParams];
@@ -67,8 +73,6 @@ void PlugProcessor::mapParameters (bool initial)
 		mixSmoothed = mixTarget;
 		diffusionSmoothed = diffusionTarget;
 	}
-
-	updateCoefficients (effectiveDecayMs (rvbTimeMs), 1.0 - hfDamp, initial);
 }
 
 void PlugProcessor::renderSample (double inL, double inR, double& outL, double& outR)

@@ -1,0 +1,276 @@
+// Side-by-side cost of built modules, loaded as a host loads them: every
+// scenario runs on every module in turn, repetition after repetition, so
+// the modules share whatever else the machine is doing. Needs nothing but
+// the host library, so the Windows build runs it under wine too.
+//
+//   nq_bench_modules [--reps N] [--frames-per-rep N] LABEL=BUNDLE [LABEL=BUNDLE...]
+//
+// Prints one line per scenario and module: "scenario<TAB>label<TAB>ns per
+// stereo frame", the median over the repetitions at 48 kHz with pink noise,
+// less the cost of the loop that copies the noise into the input buffers.
+#include "hostkit/module.h"
+#include "hostkit/paramchanges.h"
+#include "hostkit/stereoblock.h"
+#include "plugids.h"
+
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+
+constexpr double kRate = 48000.0;
+
+enum class Kind
+{
+	steady,
+	gliding, // Mix, Diffusion and Level: a new target every block
+	direct,  // Rvb Time, HFDamp and LPCut: a new value every block
+	fade,    // Size: a structural change always in progress
+	silence, // digital silence five minutes after a burst
+	copy     // no module: the cost of feeding the buffers
+};
+
+struct Scenario
+{
+	const char* name;
+	Kind kind;
+	int32 frames;
+	bool wide;
+};
+
+constexpr Scenario kScenarios[] = {
+    {"steady-64bit-256", Kind::steady, 256, true}, {"steady-32bit-256", Kind::steady, 256, false},
+    {"steady-64bit-128", Kind::steady, 128, true}, {"gliding-256", Kind::gliding, 256, true},
+    {"direct-128", Kind::direct, 128, true},       {"fade-256", Kind::fade, 256, true},
+    {"silence-256", Kind::silence, 256, true},     {"copy-64bit-256", Kind::copy, 256, true},
+    {"copy-64bit-128", Kind::copy, 128, true},     {"copy-32bit-256", Kind::copy, 256, false},
+};
+
+/** Pink noise (Paul Kellet's economy filter over xorshift white noise), the
+    same sequence on every platform. */
+std::vector<double> pinkNoise (size_t frames, uint64_t seed)
+{
+	std::vector<double> out (frames);
+	double b0 = 0, b1 = 0, b2 = 0;
+	for (double& x : out)
+	{
+		seed ^= seed << 13;
+		seed ^= seed >> 7;
+		seed ^= seed << 17;
+		const double white = static_cast<double> (seed >> 11) * 0x1p-53 - 0.5;
+		b0 = 0.99765 * b0 + white * 0.0990460;
+		b1 = 0.96300 * b1 + white * 0.2965164;
+		b2 = 0.57000 * b2 + white * 1.0526913;
+		x = 0.25 * (b0 + b1 + b2 + white * 0.1848);
+	}
+	return out;
+}
+
+struct Loaded
+{
+	std::string label;
+	std::unique_ptr<hostkit::Module> module;
+};
+
+/** One processor of one module running one scenario. */
+template <typename Sample> struct Runner
+{
+	const Scenario& scenario;
+	IComponent* component{nullptr};
+	IAudioProcessor* processor{nullptr};
+	hostkit::StereoBlock<Sample> block;
+	hostkit::ParamChanges changes;
+	const std::vector<double>& noiseL;
+	const std::vector<double>& noiseR;
+	size_t at{0};
+	int64_t blocks{0};
+
+	Runner (const Scenario& s, IPluginFactory* factory, const std::vector<double>& l,
+	        const std::vector<double>& r)
+	    : scenario (s), block (s.frames), noiseL (l), noiseR (r)
+	{
+		if (!factory)
+			return;
+		if (factory->createInstance (NQ::kPlugProcessorUID.toTUID (), IComponent::iid,
+		                             reinterpret_cast<void**> (&component)) != kResultOk)
+			return;
+		component->queryInterface (IAudioProcessor::iid, reinterpret_cast<void**> (&processor));
+		component->initialize (nullptr);
+		SpeakerArrangement stereo = SpeakerArr::kStereo;
+		processor->setBusArrangements (&stereo, 1, &stereo, 1);
+		ProcessSetup setup{kRealtime, sizeof (Sample) == 8 ? kSample64 : kSample32, s.frames, kRate};
+		processor->setupProcessing (setup);
+		component->setActive (true);
+		processor->setProcessing (true);
+		// Past the fade that follows activation.
+		run (static_cast<int64_t> (kRate) / s.frames, false);
+		if (s.kind == Kind::silence)
+		{
+			run (static_cast<int64_t> (kRate) / s.frames, true);
+			std::fill (block.inL.begin (), block.inL.end (), Sample (0));
+			std::fill (block.inR.begin (), block.inR.end (), Sample (0));
+			for (int64_t k = 0; k < static_cast<int64_t> (kRate * 300) / s.frames; ++k)
+				block.run (processor, nullptr);
+		}
+	}
+	~Runner ()
+	{
+		if (processor)
+		{
+			processor->setProcessing (false);
+			component->setActive (false);
+			processor->release ();
+		}
+		if (component)
+		{
+			component->terminate ();
+			component->release ();
+		}
+	}
+
+	void run (int64_t count, bool feed = true)
+	{
+		for (int64_t b = 0; b < count; ++b, ++blocks)
+		{
+			if (feed && scenario.kind != Kind::silence)
+			{
+				if (at + static_cast<size_t> (scenario.frames) > noiseL.size ())
+					at = 0;
+				for (int32 k = 0; k < scenario.frames; ++k)
+				{
+					block.inL[static_cast<size_t> (k)] =
+					    static_cast<Sample> (noiseL[at + static_cast<size_t> (k)]);
+					block.inR[static_cast<size_t> (k)] =
+					    static_cast<Sample> (noiseR[at + static_cast<size_t> (k)]);
+				}
+				at += static_cast<size_t> (scenario.frames);
+			}
+			if (!processor)
+				continue; // the copy loop alone
+			changes.clear ();
+			const double flip = (blocks & 1) ? 0.2 : 0.8;
+			switch (scenario.kind)
+			{
+				case Kind::gliding:
+					changes.add (NQ::kMixId, flip);
+					changes.add (NQ::kDiffusionId, 1.0 - flip);
+					changes.add (NQ::kLevelId, 0.5 + 0.25 * flip);
+					break;
+				case Kind::direct:
+					changes.add (NQ::kRvbTimeId, flip);
+					changes.add (NQ::kHFDampId, 1.0 - flip);
+					changes.add (NQ::kLPCutId, 0.3 + 0.5 * flip);
+					break;
+				case Kind::fade:
+					changes.add (NQ::kSizeId, 0.3 + 0.5 * flip);
+					break;
+				default:
+					break;
+			}
+			block.run (processor, changes.getParameterCount () ? &changes : nullptr);
+		}
+	}
+};
+
+struct Measured
+{
+	std::vector<double> nsPerFrame;
+	double median ()
+	{
+		std::sort (nsPerFrame.begin (), nsPerFrame.end ());
+		return nsPerFrame.empty () ? 0.0 : nsPerFrame[nsPerFrame.size () / 2];
+	}
+};
+
+template <typename Sample>
+void measure (const Scenario& s, std::vector<Loaded>& modules, int reps, int64_t framesPerRep,
+              const std::vector<double>& noiseL, const std::vector<double>& noiseR)
+{
+	std::vector<std::unique_ptr<Runner<Sample>>> runners;
+	const bool copyOnly = s.kind == Kind::copy;
+	for (Loaded& m : modules)
+	{
+		runners.push_back (
+		    std::make_unique<Runner<Sample>> (s, copyOnly ? nullptr : m.module->factory (), noiseL, noiseR));
+		if (copyOnly)
+			break;
+	}
+	std::vector<Measured> results (runners.size ());
+	const int64_t blocksPerRep = framesPerRep / s.frames;
+	for (int rep = 0; rep < reps; ++rep)
+		for (size_t m = 0; m < runners.size (); ++m)
+		{
+			const auto t0 = std::chrono::steady_clock::now ();
+			runners[m]->run (blocksPerRep);
+			const auto t1 = std::chrono::steady_clock::now ();
+			const double ns = std::chrono::duration<double, std::nano> (t1 - t0).count ();
+			results[m].nsPerFrame.push_back (ns / static_cast<double> (blocksPerRep * s.frames));
+		}
+	for (size_t m = 0; m < runners.size (); ++m)
+		std::printf ("%s\t%s\t%.3f\n", s.name, copyOnly ? "copy" : modules[m].label.c_str (),
+		             results[m].median ());
+	std::fflush (stdout);
+}
+
+} // namespace
+
+int main (int argc, char** argv)
+{
+	int reps = 15;
+	int64_t framesPerRep = 200000;
+	std::vector<Loaded> modules;
+	for (int i = 1; i < argc; ++i)
+	{
+		const std::string a = argv[i];
+		if (a == "--reps" && i + 1 < argc)
+			reps = std::atoi (argv[++i]);
+		else if (a == "--frames-per-rep" && i + 1 < argc)
+			framesPerRep = std::atoll (argv[++i]);
+		else
+		{
+			const size_t eq = a.find ('=');
+			if (eq == std::string::npos)
+			{
+				std::fprintf (stderr,
+				              "usage: nq_bench_modules [--reps N] [--frames-per-rep N] LABEL=BUNDLE...\n");
+				return 2;
+			}
+			Loaded m{a.substr (0, eq), std::make_unique<hostkit::Module> ()};
+			if (!m.module->load (a.substr (eq + 1)))
+			{
+				std::fprintf (stderr, "nq_bench_modules: %s\n", m.module->error ().c_str ());
+				return 1;
+			}
+			modules.push_back (std::move (m));
+		}
+	}
+	if (modules.empty () || reps < 1 || framesPerRep < 1024)
+	{
+		std::fprintf (stderr, "usage: nq_bench_modules [--reps N] [--frames-per-rep N] LABEL=BUNDLE...\n");
+		return 2;
+	}
+
+	const std::vector<double> noiseL = pinkNoise (static_cast<size_t> (kRate), 0x9E3779B97F4A7C15ull);
+	const std::vector<double> noiseR = pinkNoise (static_cast<size_t> (kRate), 0xD1B54A32D192ED03ull);
+	for (const Scenario& s : kScenarios)
+	{
+		if (s.wide)
+			measure<double> (s, modules, reps, framesPerRep, noiseL, noiseR);
+		else
+			measure<float> (s, modules, reps, framesPerRep, noiseL, noiseR);
+	}
+	return 0;
+}
