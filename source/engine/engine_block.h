@@ -39,14 +39,20 @@ struct RunControls
 	alignas (64) double earlyApGain2[kMaxRunFrames];
 };
 
-/** Intermediate signals of a run, sample-indexed rows. */
+/** Intermediate signals of a run, sample-indexed rows. The rows that a
+    first-order filter differences carry the previous run's last input in
+    their first entry. */
 struct RunScratch
 {
 	alignas (64) double dryL[kMaxRunFrames];
 	alignas (64) double dryR[kMaxRunFrames];
+	alignas (64) double mono[kMaxRunFrames + 1];
+	alignas (64) double mid[kMaxRunFrames + 1];
+	alignas (64) double side[kMaxRunFrames + 1];
+	alignas (64) double lpFeed[kMaxRunFrames];
+	alignas (64) double midFeed[kMaxRunFrames];
+	alignas (64) double sideFeed[kMaxRunFrames];
 	alignas (64) double diffused[kMaxRunFrames];
-	alignas (64) double wetL[kMaxRunFrames];
-	alignas (64) double wetR[kMaxRunFrames];
 	alignas (64) double damped[16][kMaxRunFrames];
 };
 

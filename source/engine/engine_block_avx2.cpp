@@ -17,8 +17,16 @@ struct Vec
 	__m256d v;
 	static constexpr int width = 4;
 	static Vec load (const double* p) { return {_mm256_loadu_pd (p)}; }
+	static Vec load (const float* p) { return {_mm256_cvtps_pd (_mm_loadu_ps (p))}; }
 	static void store (double* p, Vec a) { _mm256_storeu_pd (p, a.v); }
+	static void store (float* p, Vec a) { _mm_storeu_ps (p, _mm256_cvtpd_ps (a.v)); }
 	static Vec set1 (double x) { return {_mm256_set1_pd (x)}; }
+	// x - x is 0 for every finite x and not a number otherwise.
+	static Vec finiteOrZero (Vec a)
+	{
+		return {
+		    _mm256_and_pd (a.v, _mm256_cmp_pd (_mm256_sub_pd (a.v, a.v), _mm256_setzero_pd (), _CMP_EQ_OQ))};
+	}
 };
 inline Vec operator+ (Vec a, Vec b)
 {
@@ -42,6 +50,8 @@ RunKernels runKernelsAvx2 ()
 
 } // namespace NQ
 #else
+// Without the instruction set the build cannot produce this path; the
+// dispatch never picks it where the processor lacks it anyway.
 namespace NQ
 {
 RunKernels runKernelsAvx2 ()

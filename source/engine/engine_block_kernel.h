@@ -1,8 +1,8 @@
 //------------------------------------------------------------------------
 // The audio pass over one run, written once for any lane width. Each
-// instruction set's source defines its lane type Vec (load, store, set1,
-// +, -, *) and includes this file; everything here has internal linkage, so
-// each instruction set's copy keeps its own code generation.
+// instruction set's source defines its lane type Vec (load and store of
+// doubles and floats, set1, finiteOrZero, +, -, *) and includes this file; everything here has internal
+// linkage, so each instruction set's copy keeps its own code generation.
 //
 // Every lane computes one sample with exactly the operations, in exactly
 // the order, of the per-sample path: lanes only put independent samples
@@ -23,8 +23,11 @@ struct Lane1
 	double v;
 	static constexpr int width = 1;
 	static Lane1 load (const double* p) { return {*p}; }
+	static Lane1 load (const float* p) { return {static_cast<double> (*p)}; }
 	static void store (double* p, Lane1 a) { *p = a.v; }
+	static void store (float* p, Lane1 a) { *p = static_cast<float> (a.v); }
 	static Lane1 set1 (double x) { return {x}; }
+	static Lane1 finiteOrZero (Lane1 a) { return {__builtin_isfinite (a.v) ? a.v : 0.0}; }
 };
 inline Lane1 operator+ (Lane1 a, Lane1 b)
 {
@@ -52,9 +55,30 @@ template <class V, class Stage> inline void forEachLane (int32_t frames, const S
 		stage.template at<Lane1> (k);
 }
 
+/** The input: a non-finite sample enters as silence, the offset keeps the
+    recirculating state out of the subnormal range, and the mono sum is gated
+    by the fade. */
+template <typename Sample> struct InputStage
+{
+	const Sample* inL;
+	const Sample* inR;
+	const RunControls& c;
+	RunScratch& s;
+
+	template <class T> void at (int32_t k) const
+	{
+		const T l = T::finiteOrZero (T::load (inL + k)) + T::set1 (1e-18);
+		const T r = T::finiteOrZero (T::load (inR + k)) + T::set1 (1e-18);
+		T::store (s.dryL + k, l);
+		T::store (s.dryR + k, r);
+		T::store (s.mono + 1 + k, (l + r) * T::load (c.fadeGain + k));
+	}
+};
+
 /** Late network output taps, from the raw line outputs: group A weighted by
-    Diffusion, group B by its own gain. The damping's feed-forward products
-    need nothing of the previous sample, so they are taken here too. */
+    Diffusion, group B by its own gain, then to mid and side. The damping's
+    feed-forward products need nothing of the previous sample, so they are
+    taken here too. */
 struct TapStage
 {
 	const double* const* lateRead;
@@ -77,8 +101,48 @@ struct TapStage
 		const T bR = zero + v[8] + v[9] + v[10] + v[11] + v[12] - v[13] + v[14] - v[15];
 		const T gainA = T::load (c.groupAGain + k);
 		const T gainB = T::load (c.groupBGain + k);
-		T::store (s.wetL + k, gainB * bL + gainA * aL);
-		T::store (s.wetR + k, gainB * bR + gainA * aR);
+		const T wL = gainB * bL + gainA * aL;
+		const T wR = gainB * bR + gainA * aR;
+		T::store (s.mid + 1 + k, wL + wR);
+		T::store (s.side + 1 + k, wL - wR);
+	}
+};
+
+/** The non-recursive halves of the three first-order filters: input
+    low-pass g (x + x1), output high-passes g (x - x1). */
+struct FeedStage
+{
+	double lpGain, midGain, sideGain;
+	RunScratch& s;
+
+	template <class T> void at (int32_t k) const
+	{
+		T::store (s.lpFeed + k, (T::load (s.mono + 1 + k) + T::load (s.mono + k)) * T::set1 (lpGain));
+		T::store (s.midFeed + k, (T::load (s.mid + 1 + k) - T::load (s.mid + k)) * T::set1 (midGain));
+		T::store (s.sideFeed + k, (T::load (s.side + 1 + k) - T::load (s.side + k)) * T::set1 (sideGain));
+	}
+};
+
+/** Back to left and right, the wet/dry mix and the output level. */
+template <typename Sample> struct OutputStage
+{
+	Sample* outL;
+	Sample* outR;
+	const RunControls& c;
+	const RunScratch& s;
+
+	template <class T> void at (int32_t k) const
+	{
+		const T Mh = T::load (s.midFeed + k);
+		const T Sh = T::load (s.sideFeed + k);
+		const T half = T::set1 (0.5);
+		const T oL = (Sh + Mh) * half;
+		const T oR = (Mh - Sh) * half;
+		const T mix = T::load (c.mix + k);
+		const T dry = T::load (c.dryGain + k);
+		const T level = T::load (c.level + k);
+		T::store (outL + k, level * (oL * mix + T::load (s.dryL + k) * dry));
+		T::store (outR + k, level * (mix * oR + T::load (s.dryR + k) * dry));
 	}
 };
 
@@ -148,46 +212,26 @@ struct FeedbackStage
 	}
 };
 
-/** The recursions, sample by sample: input guard and low-pass, predelay
-    (which may read what this run wrote), the sixteen damping one-poles, and
-    the output high-passes with the mix and level. */
-template <typename Sample>
-void runRecursions (const RunJob& job, const Sample* inL, const Sample* inR, Sample* outL, Sample* outR)
+/** The recursions, sample by sample: the feedback halves of the input
+    low-pass, the sixteen damping one-poles and the two output high-passes,
+    and the predelay, which may read what this run wrote. */
+inline void runRecursions (const RunJob& job)
 {
-	const RunControls& c = *job.controls;
 	RunScratch& s = *job.scratch;
 	const int32_t n = job.writePos;
-	double lpPrevIn = *job.inputLpPrevIn, lpOut = *job.inputLpOut;
-	double midPrevIn = *job.midHpPrevIn, midOut = *job.midHpOut;
-	double sidePrevIn = *job.sideHpPrevIn, sideOut = *job.sideHpOut;
+	double lpOut = *job.inputLpOut, midOut = *job.midHpOut, sideOut = *job.sideHpOut;
+	const double lpPole = job.inputLpPole, midPole = job.midHpPole, sidePole = job.sideHpPole;
 	double dampA[kLines], damp[kLines];
 	for (int i = 0; i < kLines; ++i)
 	{
 		dampA[i] = job.lateDampA[i];
 		damp[i] = job.lateDampState[i];
 	}
-	const double lpGain = job.inputLpGain, lpPole = job.inputLpPole;
-	const double midGain = job.midHpGain, midPole = job.midHpPole;
-	const double sideGain = job.sideHpGain, sidePole = job.sideHpPole;
 	double* const predelay = job.predelayLine;
 	for (int32_t k = 0; k < job.frames; ++k)
 	{
-		// A non-finite input enters as silence; the offset keeps the
-		// recirculating state out of the subnormal range.
-		double l = static_cast<double> (inL[k]);
-		double r = static_cast<double> (inR[k]);
-		if (!__builtin_isfinite (l))
-			l = 0.0;
-		if (!__builtin_isfinite (r))
-			r = 0.0;
-		l = l + 1e-18;
-		r = r + 1e-18;
-
-		const double mono = (l + r) * c.fadeGain[k];
-		const double y = (mono + lpPrevIn) * lpGain + lpPole * lpOut;
-		lpPrevIn = mono;
-		lpOut = y;
-		predelay[n + k] = y;
+		lpOut = s.lpFeed[k] + lpPole * lpOut;
+		predelay[n + k] = lpOut;
 		int32_t at = n + k - job.predelaySamples;
 		if (at < 0)
 			at += job.delayLength;
@@ -195,33 +239,17 @@ void runRecursions (const RunJob& job, const Sample* inL, const Sample* inR, Sam
 
 		for (int i = 0; i < kLines; ++i)
 		{
-			const double yd = s.damped[i][k] + dampA[i] * damp[i];
-			damp[i] = yd;
-			s.damped[i][k] = yd;
+			damp[i] = s.damped[i][k] + dampA[i] * damp[i];
+			s.damped[i][k] = damp[i];
 		}
 
-		const double wL = s.wetL[k], wR = s.wetR[k];
-		const double M = wL + wR;
-		const double S = wL - wR;
-		const double Mh = (M - midPrevIn) * midGain + midPole * midOut;
-		midPrevIn = M;
-		midOut = Mh;
-		const double Sh = (S - sidePrevIn) * sideGain + sidePole * sideOut;
-		sidePrevIn = S;
-		sideOut = Sh;
-		const double oL = (Sh + Mh) * 0.5;
-		const double oR = (Mh - Sh) * 0.5;
-		const double mix = c.mix[k], dry = c.dryGain[k], level = c.level[k];
-		const double yL = oL * mix + l * dry;
-		const double yR = mix * oR + r * dry;
-		outL[k] = static_cast<Sample> (level * yL);
-		outR[k] = static_cast<Sample> (level * yR);
+		midOut = s.midFeed[k] + midPole * midOut;
+		s.midFeed[k] = midOut;
+		sideOut = s.sideFeed[k] + sidePole * sideOut;
+		s.sideFeed[k] = sideOut;
 	}
-	*job.inputLpPrevIn = lpPrevIn;
 	*job.inputLpOut = lpOut;
-	*job.midHpPrevIn = midPrevIn;
 	*job.midHpOut = midOut;
-	*job.sideHpPrevIn = sidePrevIn;
 	*job.sideHpOut = sideOut;
 	for (int i = 0; i < kLines; ++i)
 		job.lateDampState[i] = damp[i];
@@ -232,6 +260,7 @@ void runEngine (const RunJob& job, const Sample* inL, const Sample* inR, Sample*
 {
 	const int32_t n = job.writePos;
 	const int32_t length = job.delayLength;
+	const int32_t frames = job.frames;
 	// A delay d is read at writePos - d, wrapped once; the run never crosses a wrap.
 	auto readAt = [n, length] (double* ring, int32_t d) -> const double*
 	{
@@ -248,14 +277,26 @@ void runEngine (const RunJob& job, const Sample* inL, const Sample* inR, Sample*
 	const RunControls& c = *job.controls;
 	RunScratch& s = *job.scratch;
 
-	forEachLane<V> (job.frames, TapStage{lateRead, job.lateDampB, c, s});
-	runRecursions (job, inL, inR, outL, outR);
-	forEachLane<V> (
-	    job.frames,
-	    EarlyStage{readAt (job.earlyApIn1, job.earlyApDelay1), readAt (job.earlyApOut1, job.earlyApDelay1),
-	               readAt (job.earlyApIn2, job.earlyApDelay2), readAt (job.earlyApOut2, job.earlyApDelay2),
-	               job.earlyApIn1 + n, job.earlyApOut1 + n, job.earlyApIn2 + n, job.earlyApOut2 + n, c, s});
-	forEachLane<V> (job.frames, FeedbackStage{lateWrite, job.lateInjectWeight, c, s});
+	s.mono[0] = *job.inputLpPrevIn;
+	s.mid[0] = *job.midHpPrevIn;
+	s.side[0] = *job.sideHpPrevIn;
+	forEachLane<V> (frames, InputStage<Sample>{inL, inR, c, s});
+	forEachLane<V> (frames, TapStage{lateRead, job.lateDampB, c, s});
+	forEachLane<V> (frames, FeedStage{job.inputLpGain, job.midHpGain, job.sideHpGain, s});
+	*job.inputLpPrevIn = s.mono[frames];
+	*job.midHpPrevIn = s.mid[frames];
+	*job.sideHpPrevIn = s.side[frames];
+
+	runRecursions (job);
+
+	// Every input of the run has been read: in-place buffers may take the output.
+	forEachLane<V> (frames, OutputStage<Sample>{outL, outR, c, s});
+	forEachLane<V> (frames, EarlyStage{readAt (job.earlyApIn1, job.earlyApDelay1),
+	                                   readAt (job.earlyApOut1, job.earlyApDelay1),
+	                                   readAt (job.earlyApIn2, job.earlyApDelay2),
+	                                   readAt (job.earlyApOut2, job.earlyApDelay2), job.earlyApIn1 + n,
+	                                   job.earlyApOut1 + n, job.earlyApIn2 + n, job.earlyApOut2 + n, c, s});
+	forEachLane<V> (frames, FeedbackStage{lateWrite, job.lateInjectWeight, c, s});
 }
 
 template <class V> RunKernels kernelsOf ()

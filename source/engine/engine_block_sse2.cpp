@@ -16,8 +16,21 @@ struct Vec
 	__m128d v;
 	static constexpr int width = 2;
 	static Vec load (const double* p) { return {_mm_loadu_pd (p)}; }
+	static Vec load (const float* p)
+	{
+		return {_mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p))))};
+	}
 	static void store (double* p, Vec a) { _mm_storeu_pd (p, a.v); }
+	static void store (float* p, Vec a)
+	{
+		_mm_storel_epi64 (reinterpret_cast<__m128i*> (p), _mm_castps_si128 (_mm_cvtpd_ps (a.v)));
+	}
 	static Vec set1 (double x) { return {_mm_set1_pd (x)}; }
+	// x - x is 0 for every finite x and not a number otherwise.
+	static Vec finiteOrZero (Vec a)
+	{
+		return {_mm_and_pd (a.v, _mm_cmpeq_pd (_mm_sub_pd (a.v, a.v), _mm_setzero_pd ()))};
+	}
 };
 inline Vec operator+ (Vec a, Vec b)
 {
@@ -41,6 +54,8 @@ RunKernels runKernelsSse2 ()
 
 } // namespace NQ
 #else
+// Without the instruction set the build cannot produce this path; the
+// dispatch never picks it where the processor lacks it anyway.
 namespace NQ
 {
 RunKernels runKernelsSse2 ()
