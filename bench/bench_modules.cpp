@@ -3,11 +3,14 @@
 // the modules share whatever else the machine is doing. Needs nothing but
 // the host library, so the Windows build runs it under wine too.
 //
-//   nq_bench_modules [--reps N] [--frames-per-rep N] LABEL=BUNDLE [LABEL=BUNDLE...]
+//   nq_bench_modules [--reps N] [--rep-seconds S] LABEL=BUNDLE [LABEL=BUNDLE...]
 //
 // Prints one line per scenario and module: "scenario<TAB>label<TAB>ns per
-// stereo frame", the median over the repetitions at 48 kHz with pink noise,
-// less the cost of the loop that copies the noise into the input buffers.
+// stereo frame", the median over the repetitions at 48 kHz with pink noise;
+// the loop that copies the noise into the input buffers is its own line
+// ("copy"), to be subtracted. Time is the thread's processor time, so other
+// work on a shared machine does not count; Windows counts it in coarse ticks,
+// hence longer repetitions there.
 #include "hostkit/module.h"
 #include "hostkit/paramchanges.h"
 #include "hostkit/stereoblock.h"
@@ -24,6 +27,12 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <time.h>
+#endif
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -78,6 +87,27 @@ std::vector<double> pinkNoise (size_t frames, uint64_t seed)
 	}
 	return out;
 }
+
+double threadSeconds ()
+{
+#if defined(_WIN32)
+	FILETIME created, exited, kernel, user;
+	GetThreadTimes (GetCurrentThread (), &created, &exited, &kernel, &user);
+	auto ticks = [] (const FILETIME& t)
+	{ return static_cast<double> ((static_cast<uint64_t> (t.dwHighDateTime) << 32) | t.dwLowDateTime); };
+	return (ticks (kernel) + ticks (user)) * 100e-9;
+#else
+	timespec t{};
+	clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+	return static_cast<double> (t.tv_sec) + static_cast<double> (t.tv_nsec) * 1e-9;
+#endif
+}
+
+#if defined(_WIN32)
+constexpr double kDefaultRepSeconds = 0.3;
+#else
+constexpr double kDefaultRepSeconds = 0.05;
+#endif
 
 struct Loaded
 {
@@ -196,7 +226,7 @@ struct Measured
 };
 
 template <typename Sample>
-void measure (const Scenario& s, std::vector<Loaded>& modules, int reps, int64_t framesPerRep,
+void measure (const Scenario& s, std::vector<Loaded>& modules, int reps, double repSeconds,
               const std::vector<double>& noiseL, const std::vector<double>& noiseR)
 {
 	std::vector<std::unique_ptr<Runner<Sample>>> runners;
@@ -208,16 +238,28 @@ void measure (const Scenario& s, std::vector<Loaded>& modules, int reps, int64_t
 		if (copyOnly)
 			break;
 	}
+	// Repetitions as long as repSeconds on the first module.
+	int64_t blocksPerRep = 64;
+	for (;;)
+	{
+		const double t0 = threadSeconds ();
+		runners[0]->run (blocksPerRep);
+		const double t = threadSeconds () - t0;
+		if (t >= repSeconds * 0.5)
+		{
+			blocksPerRep = static_cast<int64_t> (static_cast<double> (blocksPerRep) * repSeconds / t) + 1;
+			break;
+		}
+		blocksPerRep *= 2;
+	}
 	std::vector<Measured> results (runners.size ());
-	const int64_t blocksPerRep = framesPerRep / s.frames;
 	for (int rep = 0; rep < reps; ++rep)
 		for (size_t m = 0; m < runners.size (); ++m)
 		{
-			const auto t0 = std::chrono::steady_clock::now ();
+			const double t0 = threadSeconds ();
 			runners[m]->run (blocksPerRep);
-			const auto t1 = std::chrono::steady_clock::now ();
-			const double ns = std::chrono::duration<double, std::nano> (t1 - t0).count ();
-			results[m].nsPerFrame.push_back (ns / static_cast<double> (blocksPerRep * s.frames));
+			const double t = threadSeconds () - t0;
+			results[m].nsPerFrame.push_back (t * 1e9 / static_cast<double> (blocksPerRep * s.frames));
 		}
 	for (size_t m = 0; m < runners.size (); ++m)
 		std::printf ("%s\t%s\t%.3f\n", s.name, copyOnly ? "copy" : modules[m].label.c_str (),
@@ -230,22 +272,22 @@ void measure (const Scenario& s, std::vector<Loaded>& modules, int reps, int64_t
 int main (int argc, char** argv)
 {
 	int reps = 15;
-	int64_t framesPerRep = 200000;
+	double repSeconds = kDefaultRepSeconds;
 	std::vector<Loaded> modules;
 	for (int i = 1; i < argc; ++i)
 	{
 		const std::string a = argv[i];
 		if (a == "--reps" && i + 1 < argc)
 			reps = std::atoi (argv[++i]);
-		else if (a == "--frames-per-rep" && i + 1 < argc)
-			framesPerRep = std::atoll (argv[++i]);
+		else if (a == "--rep-seconds" && i + 1 < argc)
+			repSeconds = std::atof (argv[++i]);
 		else
 		{
 			const size_t eq = a.find ('=');
 			if (eq == std::string::npos)
 			{
 				std::fprintf (stderr,
-				              "usage: nq_bench_modules [--reps N] [--frames-per-rep N] LABEL=BUNDLE...\n");
+				              "usage: nq_bench_modules [--reps N] [--rep-seconds S] LABEL=BUNDLE...\n");
 				return 2;
 			}
 			Loaded m{a.substr (0, eq), std::make_unique<hostkit::Module> ()};
@@ -257,9 +299,9 @@ int main (int argc, char** argv)
 			modules.push_back (std::move (m));
 		}
 	}
-	if (modules.empty () || reps < 1 || framesPerRep < 1024)
+	if (modules.empty () || reps < 1 || !(repSeconds > 0.0))
 	{
-		std::fprintf (stderr, "usage: nq_bench_modules [--reps N] [--frames-per-rep N] LABEL=BUNDLE...\n");
+		std::fprintf (stderr, "usage: nq_bench_modules [--reps N] [--rep-seconds S] LABEL=BUNDLE...\n");
 		return 2;
 	}
 
@@ -268,9 +310,9 @@ int main (int argc, char** argv)
 	for (const Scenario& s : kScenarios)
 	{
 		if (s.wide)
-			measure<double> (s, modules, reps, framesPerRep, noiseL, noiseR);
+			measure<double> (s, modules, reps, repSeconds, noiseL, noiseR);
 		else
-			measure<float> (s, modules, reps, framesPerRep, noiseL, noiseR);
+			measure<float> (s, modules, reps, repSeconds, noiseL, noiseR);
 	}
 	return 0;
 }

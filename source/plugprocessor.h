@@ -70,6 +70,9 @@ protected:
 	void renderSample (double inL, double inR, double& outL, double& outR);
 	/** Smoothing, coefficient update and fade step of one sample. */
 	void stepControls ();
+	/** The fade step of one sample (engine/engine_fade.h); true when a hold
+	    has just ended and the new delays are due. */
+	inline bool stepFade ();
 
 	//---engine: the block path (engine/engine_block.cpp)----------------------
 	/** Renders frames through the engine, identical to renderSample per frame. */
@@ -79,6 +82,8 @@ protected:
 	int32 controlPass (int32 wanted);
 	int32 runLength (int32 wanted) const;
 	void recordControls (int32 k);
+	/** Entries from..to-1 of every record but the fade's take the current values. */
+	void fillControls (int32 from, int32 to);
 	bool nextStepInstallsDelays () const;
 	/** Chooses the audio pass's instruction set; false if this processor lacks it. */
 	bool useEngineIsa (EngineIsa isa);

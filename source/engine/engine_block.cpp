@@ -5,6 +5,7 @@
 // set the processor has, then runs the signal path over the whole run.
 //------------------------------------------------------------------------
 #include "../plugprocessor.h"
+#include "engine_fade.h"
 
 namespace NQ
 {
@@ -94,13 +95,21 @@ PlugProcessor::int32 PlugProcessor::runLength (int32 wanted) const
 void PlugProcessor::recordControls (int32 k)
 {
 	runControls.fadeGain[k] = fadeGain;
-	runControls.mix[k] = mixSmoothed;
-	runControls.dryGain[k] = dryGain;
-	runControls.level[k] = levelSmoothed;
-	runControls.groupAGain[k] = diffusionSmoothed;
-	runControls.groupBGain[k] = lateGroupBGain;
-	runControls.earlyApGain1[k] = earlyApGain1;
-	runControls.earlyApGain2[k] = earlyApGain2;
+	fillControls (k, k + 1);
+}
+
+void PlugProcessor::fillControls (int32 from, int32 to)
+{
+	for (int32 k = from; k < to; ++k)
+	{
+		runControls.mix[k] = mixSmoothed;
+		runControls.dryGain[k] = dryGain;
+		runControls.level[k] = levelSmoothed;
+		runControls.groupAGain[k] = diffusionSmoothed;
+		runControls.groupBGain[k] = lateGroupBGain;
+		runControls.earlyApGain1[k] = earlyApGain1;
+		runControls.earlyApGain2[k] = earlyApGain2;
+	}
 }
 
 bool PlugProcessor::nextStepInstallsDelays () const
@@ -109,7 +118,7 @@ bool PlugProcessor::nextStepInstallsDelays () const
 	return structuralChangePending && holdCounter == 1 && !(fadeLevel - fadeOutStep > 0.0);
 }
 
-PlugProcessor::int32 PlugProcessor::controlPass (int32 wanted)
+PlugProcessor::PlugProcessor::int32 PlugProcessor::controlPass (int32 wanted)
 {
 	if (controlsSettled)
 	{
@@ -117,7 +126,8 @@ PlugProcessor::int32 PlugProcessor::controlPass (int32 wanted)
 		if (!runControlsSteady)
 		{
 			for (int32 k = 0; k < kMaxRunFrames; ++k)
-				recordControls (k);
+				runControls.fadeGain[k] = fadeGain;
+			fillControls (0, kMaxRunFrames);
 			runControlsSteady = true;
 		}
 		return runLength (wanted);
@@ -129,18 +139,38 @@ PlugProcessor::int32 PlugProcessor::controlPass (int32 wanted)
 	recordControls (0);
 	const int32 run = runLength (wanted);
 	int32 k = 1;
-	for (; k < run; ++k)
+	int32 fadeOnlyFrom = run; // from here on the glides and coefficients rest
+	for (; k < run && !controlsSettled; ++k)
 	{
-		if (!controlsSettled)
+		// A run has one set of delays: an install starts the next run.
+		if (nextStepInstallsDelays ())
+			break;
+		if (smoothersSettled && coefficientsCurrent)
 		{
-			// A run has one set of delays: an install starts the next run.
-			if (nextStepInstallsDelays ())
-				break;
-			stepControls ();
+			// Only the fade moves; the other records are filled once below.
+			if (fadeOnlyFrom == run)
+				fadeOnlyFrom = k;
+			stepFade ();
+			controlsSettled = !structuralChangePending && !fadeInActive;
+			runControls.fadeGain[k] = fadeGain;
 		}
-		recordControls (k);
+		else
+		{
+			stepControls ();
+			recordControls (k);
+		}
 	}
-	return k;
+	const int32 end = (k < run && !controlsSettled) ? k : run;
+	if (fadeOnlyFrom < end)
+		fillControls (fadeOnlyFrom, end);
+	if (k < end)
+	{
+		// Settled before the run's end: the rest of it holds the settled values.
+		for (int32 j = k; j < end; ++j)
+			runControls.fadeGain[j] = fadeGain;
+		fillControls (fadeOnlyFrom < k ? end : k, end);
+	}
+	return end;
 }
 
 template <typename Sample>

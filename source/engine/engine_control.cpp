@@ -5,6 +5,7 @@
 #include "../plugparamtable.h"
 #include "../plugprocessor.h"
 #include "engine_constants.h"
+#include "engine_fade.h"
 
 #include <cmath>
 
@@ -129,36 +130,9 @@ void PlugProcessor::stepControls ()
 		coefficientsCurrent = true;
 	}
 
-	// Structural-change fade: out over 150 ms, hold silent for 250 ms (longer than
-	// the longest late line, so every line has emptied), install the new delays,
-	// back in over 50 ms.
-	if (structuralChangePending)
-	{
-		fadeLevel = fadeLevel - fadeOutStep;
-		fadeInActive = false;
-		if (!(fadeLevel > 0.0))
-		{
-			fadeLevel = 0.0;
-			holdCounter = holdCounter - 1;
-			if (holdCounter == 0)
-			{
-				holdCounter = holdLength;
-				structuralChangePending = false;
-				fadeInActive = true;
-				updateCoefficients (decayMs, hfRatio, false);
-			}
-		}
-	}
-	else if (fadeInActive)
-	{
-		fadeLevel = fadeLevel + fadeInStep;
-		if (fadeLevel > 1.0)
-		{
-			fadeLevel = 1.0;
-			fadeInActive = false;
-		}
-	}
-	fadeGain = fadeLevel;
+	// At the end of a hold the new delays go in, before this sample's path.
+	if (stepFade ())
+		updateCoefficients (decayMs, hfRatio, false);
 
 	controlsSettled = smoothersSettled && coefficientsCurrent && !structuralChangePending && !fadeInActive;
 }
