@@ -6,12 +6,14 @@
 #pragma once
 
 #include "engine/engine_block.h"
+#include "plugids.h"
 #include "plugstate.h"
 #include "public.sdk/source/vst/vstaudioeffect.h"
 #include "statemailbox.h"
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 namespace NQ
 {
@@ -25,6 +27,7 @@ public:
 
 	static constexpr int kNumLateLines = 16;
 	static constexpr int kNumRings = 5 + kNumLateLines;
+	static constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN ();
 
 	PlugProcessor ();
 	~PlugProcessor () override;
@@ -193,6 +196,9 @@ protected:
 	double lateDelayMs[kNumLateLines]{};
 	double installedPredelayMs{0.0};
 	double installedSizeM3{0.0};
+	/** The normalized values the targets were last mapped from (not a number: none yet). */
+	double mappedNorm[kNumEngineParams]{kNoValue, kNoValue, kNoValue, kNoValue,
+	                                    kNoValue, kNoValue, kNoValue, kNoValue};
 
 	//---block path: instruction set, per-sample controls of a run, scratch--------
 	EngineIsa engineIsa{EngineIsa::scalar};

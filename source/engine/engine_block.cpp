@@ -165,10 +165,13 @@ PlugProcessor::PlugProcessor::int32 PlugProcessor::controlPass (int32 wanted)
 		fillControls (fadeOnlyFrom, end);
 	if (k < end)
 	{
-		// Settled before the run's end: the rest of it holds the settled values.
-		for (int32 j = k; j < end; ++j)
+		// Settled before the run's end: the rest of it holds the settled values,
+		// and settled in the first step, every record holds them throughout.
+		const int32 to = k == 1 ? kMaxRunFrames : end;
+		for (int32 j = k; j < to; ++j)
 			runControls.fadeGain[j] = fadeGain;
-		fillControls (fadeOnlyFrom < k ? end : k, end);
+		fillControls (fadeOnlyFrom < k ? end : k, to);
+		runControlsSteady = k == 1;
 	}
 	return end;
 }
