@@ -88,6 +88,9 @@ protected:
 	/** Entries from..to-1 of every record but the fade's take the current values. */
 	void fillControls (int32 from, int32 to);
 	bool nextStepInstallsDelays () const;
+	/** Steps and records the fade alone, from frame from up to to, while the glides
+	    and coefficients rest; returns the first frame not stepped. */
+	int32 stepFadeOnly (int32 from, int32 to);
 	/** Chooses the audio pass's instruction set; false if this processor lacks it. */
 	bool useEngineIsa (EngineIsa isa);
 

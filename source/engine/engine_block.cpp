@@ -112,6 +112,50 @@ void PlugProcessor::fillControls (int32 from, int32 to)
 	}
 }
 
+PlugProcessor::int32 PlugProcessor::stepFadeOnly (int32 from, int32 to)
+{
+	// stepFade's arithmetic with its state in locals; the run ends before the
+	// step that would end the hold.
+	double level = fadeLevel;
+	int32 hold = holdCounter;
+	const bool pending = structuralChangePending;
+	bool fadingIn = fadeInActive;
+	int32 k = from;
+	for (; k < to; ++k)
+	{
+		if (pending)
+		{
+			if (hold == 1 && !(level - fadeOutStep > 0.0))
+				break;
+			level = level - fadeOutStep;
+			fadingIn = false;
+			if (!(level > 0.0))
+			{
+				level = 0.0;
+				hold = hold - 1;
+			}
+		}
+		else if (fadingIn)
+		{
+			level = level + fadeInStep;
+			if (level > 1.0)
+			{
+				level = 1.0;
+				fadingIn = false;
+			}
+		}
+		else
+			break; // faded in: settled
+		runControls.fadeGain[k] = level;
+	}
+	fadeLevel = level;
+	fadeGain = level;
+	holdCounter = hold;
+	fadeInActive = fadingIn;
+	controlsSettled = !pending && !fadingIn;
+	return k;
+}
+
 bool PlugProcessor::nextStepInstallsDelays () const
 {
 	// The fade step's own arithmetic: the last sample of the hold.
@@ -147,18 +191,13 @@ PlugProcessor::PlugProcessor::int32 PlugProcessor::controlPass (int32 wanted)
 			break;
 		if (smoothersSettled && coefficientsCurrent)
 		{
-			// Only the fade moves; the other records are filled once below.
-			if (fadeOnlyFrom == run)
-				fadeOnlyFrom = k;
-			stepFade ();
-			controlsSettled = !structuralChangePending && !fadeInActive;
-			runControls.fadeGain[k] = fadeGain;
+			// Only the fade moves from here on; the other records are filled once below.
+			fadeOnlyFrom = k;
+			k = stepFadeOnly (k, run);
+			break;
 		}
-		else
-		{
-			stepControls ();
-			recordControls (k);
-		}
+		stepControls ();
+		recordControls (k);
 	}
 	const int32 end = (k < run && !controlsSettled) ? k : run;
 	if (fadeOnlyFrom < end)
