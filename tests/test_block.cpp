@@ -1,7 +1,8 @@
 // The block path against renderSample, the definition of one sample: every
 // instruction set this processor runs, at every sample size, for block sizes
 // that cut runs, fades and ring wraps at every kind of place, through glides,
-// structural changes, automation, non-finite input and settled stretches.
+// structural changes, automation, non-finite input and settled stretches. At
+// 1000 Hz the early allpasses are a few samples long, so runs are too.
 #include "engine_probe.h"
 #include "plugids.h"
 
@@ -179,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, BlockPath,
                           testing::Values (BlockCase{44100.0, 1, true}, BlockCase{44100.0, 7, false},
                                            BlockCase{48000.0, 512, true}, BlockCase{48000.0, 4096, false},
                                            BlockCase{96000.0, 333, true}, BlockCase{192000.0, 4096, true},
-                                           BlockCase{22050.0, 256, false}, BlockCase{8000.0, 61, true}),
+                                           BlockCase{22050.0, 256, false}, BlockCase{8000.0, 61, true},
+                                           BlockCase{1000.0, 100, true}),
                           [] (const testing::TestParamInfo<BlockCase>& info)
                           {
 	                          const BlockCase& c = info.param;
