@@ -6,7 +6,8 @@
 //   nq_bench_modules [--reps N] [--rep-seconds S] LABEL=BUNDLE [LABEL=BUNDLE...]
 //
 // Prints one line per scenario and module: "scenario<TAB>label<TAB>ns per
-// stereo frame", the median over the repetitions at 48 kHz with pink noise;
+// stereo frame", the median over the repetitions at 48 kHz with pink noise
+// (each repetition runs every scenario on every module in turn);
 // the loop that copies the noise into the input buffers is its own line
 // ("copy"), to be subtracted. Time is the thread's processor time, so other
 // work on a shared machine does not count; Windows counts it in coarse ticks,
@@ -116,7 +117,13 @@ struct Loaded
 };
 
 /** One processor of one module running one scenario. */
-template <typename Sample> struct Runner
+struct AnyRunner
+{
+	virtual ~AnyRunner () = default;
+	virtual void run (int64_t blocks) = 0;
+};
+
+template <typename Sample> struct Runner : AnyRunner
 {
 	const Scenario& scenario;
 	IComponent* component{nullptr};
@@ -125,12 +132,14 @@ template <typename Sample> struct Runner
 	hostkit::ParamChanges changes;
 	const std::vector<double>& noiseL;
 	const std::vector<double>& noiseR;
+	const std::vector<double> silence;
+	const std::vector<double>* source{nullptr};
 	size_t at{0};
 	int64_t blocks{0};
 
 	Runner (const Scenario& s, IPluginFactory* factory, const std::vector<double>& l,
 	        const std::vector<double>& r)
-	    : scenario (s), block (s.frames), noiseL (l), noiseR (r)
+	    : scenario (s), block (s.frames), noiseL (l), noiseR (r), silence (l.size (), 0.0)
 	{
 		if (!factory)
 			return;
@@ -154,9 +163,12 @@ template <typename Sample> struct Runner
 			std::fill (block.inR.begin (), block.inR.end (), Sample (0));
 			for (int64_t k = 0; k < static_cast<int64_t> (kRate * 300) / s.frames; ++k)
 				block.run (processor, nullptr);
+			// The timed blocks copy silence from a buffer as large as the noise's,
+			// so the copy loop weighs on the caches as in the other scenarios.
+			source = &silence;
 		}
 	}
-	~Runner ()
+	~Runner () override
 	{
 		if (processor)
 		{
@@ -171,20 +183,23 @@ template <typename Sample> struct Runner
 		}
 	}
 
-	void run (int64_t count, bool feed = true)
+	void run (int64_t count) override { run (count, true); }
+	void run (int64_t count, bool feed)
 	{
 		for (int64_t b = 0; b < count; ++b, ++blocks)
 		{
-			if (feed && scenario.kind != Kind::silence)
+			if (feed)
 			{
 				if (at + static_cast<size_t> (scenario.frames) > noiseL.size ())
 					at = 0;
+				const std::vector<double>& fromL = source ? *source : noiseL;
+				const std::vector<double>& fromR = source ? *source : noiseR;
 				for (int32 k = 0; k < scenario.frames; ++k)
 				{
 					block.inL[static_cast<size_t> (k)] =
-					    static_cast<Sample> (noiseL[at + static_cast<size_t> (k)]);
+					    static_cast<Sample> (fromL[at + static_cast<size_t> (k)]);
 					block.inR[static_cast<size_t> (k)] =
-					    static_cast<Sample> (noiseR[at + static_cast<size_t> (k)]);
+					    static_cast<Sample> (fromR[at + static_cast<size_t> (k)]);
 				}
 				at += static_cast<size_t> (scenario.frames);
 			}
@@ -225,47 +240,56 @@ struct Measured
 	}
 };
 
-template <typename Sample>
-void measure (const Scenario& s, std::vector<Loaded>& modules, int reps, double repSeconds,
-              const std::vector<double>& noiseL, const std::vector<double>& noiseR)
+/** One scenario on every module (or the copy loop alone), with repetitions
+    calibrated to repSeconds on the first. */
+struct Timed
 {
-	std::vector<std::unique_ptr<Runner<Sample>>> runners;
-	const bool copyOnly = s.kind == Kind::copy;
-	for (Loaded& m : modules)
+	const Scenario& scenario;
+	std::vector<std::unique_ptr<AnyRunner>> runners;
+	std::vector<Measured> results;
+	int64_t blocksPerRep{64};
+
+	template <typename Sample>
+	void make (std::vector<Loaded>& modules, const std::vector<double>& noiseL,
+	           const std::vector<double>& noiseR)
 	{
-		runners.push_back (
-		    std::make_unique<Runner<Sample>> (s, copyOnly ? nullptr : m.module->factory (), noiseL, noiseR));
-		if (copyOnly)
-			break;
-	}
-	// Repetitions as long as repSeconds on the first module.
-	int64_t blocksPerRep = 64;
-	for (;;)
-	{
-		const double t0 = threadSeconds ();
-		runners[0]->run (blocksPerRep);
-		const double t = threadSeconds () - t0;
-		if (t >= repSeconds * 0.5)
+		for (Loaded& m : modules)
 		{
-			blocksPerRep = static_cast<int64_t> (static_cast<double> (blocksPerRep) * repSeconds / t) + 1;
-			break;
+			runners.push_back (std::make_unique<Runner<Sample>> (
+			    scenario, scenario.kind == Kind::copy ? nullptr : m.module->factory (), noiseL, noiseR));
+			if (scenario.kind == Kind::copy)
+				break;
 		}
-		blocksPerRep *= 2;
+		results.resize (runners.size ());
 	}
-	std::vector<Measured> results (runners.size ());
-	for (int rep = 0; rep < reps; ++rep)
+
+	void calibrate (double repSeconds)
+	{
+		for (;;)
+		{
+			const double t0 = threadSeconds ();
+			runners[0]->run (blocksPerRep);
+			const double t = threadSeconds () - t0;
+			if (t >= repSeconds * 0.5)
+			{
+				blocksPerRep = static_cast<int64_t> (static_cast<double> (blocksPerRep) * repSeconds / t) + 1;
+				return;
+			}
+			blocksPerRep *= 2;
+		}
+	}
+
+	void repeat ()
+	{
 		for (size_t m = 0; m < runners.size (); ++m)
 		{
 			const double t0 = threadSeconds ();
 			runners[m]->run (blocksPerRep);
 			const double t = threadSeconds () - t0;
-			results[m].nsPerFrame.push_back (t * 1e9 / static_cast<double> (blocksPerRep * s.frames));
+			results[m].nsPerFrame.push_back (t * 1e9 / static_cast<double> (blocksPerRep * scenario.frames));
 		}
-	for (size_t m = 0; m < runners.size (); ++m)
-		std::printf ("%s\t%s\t%.3f\n", s.name, copyOnly ? "copy" : modules[m].label.c_str (),
-		             results[m].median ());
-	std::fflush (stdout);
-}
+	}
+};
 
 } // namespace
 
@@ -307,12 +331,25 @@ int main (int argc, char** argv)
 
 	const std::vector<double> noiseL = pinkNoise (static_cast<size_t> (kRate), 0x9E3779B97F4A7C15ull);
 	const std::vector<double> noiseR = pinkNoise (static_cast<size_t> (kRate), 0xD1B54A32D192ED03ull);
+	// Every repetition visits every scenario and module, so slow spells of a
+	// shared machine fall on all of them alike.
+	std::vector<std::unique_ptr<Timed>> timed;
 	for (const Scenario& s : kScenarios)
 	{
+		timed.push_back (std::make_unique<Timed> (Timed{s, {}, {}}));
 		if (s.wide)
-			measure<double> (s, modules, reps, repSeconds, noiseL, noiseR);
+			timed.back ()->make<double> (modules, noiseL, noiseR);
 		else
-			measure<float> (s, modules, reps, repSeconds, noiseL, noiseR);
+			timed.back ()->make<float> (modules, noiseL, noiseR);
+		timed.back ()->calibrate (repSeconds);
 	}
+	for (int rep = 0; rep < reps; ++rep)
+		for (auto& t : timed)
+			t->repeat ();
+	for (auto& t : timed)
+		for (size_t m = 0; m < t->runners.size (); ++m)
+			std::printf ("%s\t%s\t%.3f\n", t->scenario.name,
+			             t->scenario.kind == Kind::copy ? "copy" : modules[m].label.c_str (),
+			             t->results[m].median ());
 	return 0;
 }

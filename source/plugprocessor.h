@@ -87,6 +87,8 @@ protected:
 	void recordControls (int32 k);
 	/** Entries from..to-1 of every record but the fade's take the current values. */
 	void fillControls (int32 from, int32 to);
+	/** Whether the steady records hold the current values. */
+	bool recordsHoldCurrentControls () const;
 	bool nextStepInstallsDelays () const;
 	/** Steps and records the fade alone, from frame from up to to, while the glides
 	    and coefficients rest; returns the first frame not stepped. */

@@ -7,6 +7,9 @@
 #include "../plugprocessor.h"
 #include "engine_fade.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace NQ
 {
 
@@ -98,6 +101,18 @@ void PlugProcessor::recordControls (int32 k)
 	fillControls (k, k + 1);
 }
 
+bool PlugProcessor::recordsHoldCurrentControls () const
+{
+	auto same = [] (double a, double b)
+	{ return std::bit_cast<uint64_t> (a) == std::bit_cast<uint64_t> (b); };
+	return same (runControls.fadeGain[0], fadeGain) && same (runControls.mix[0], mixSmoothed) &&
+	       same (runControls.dryGain[0], dryGain) && same (runControls.level[0], levelSmoothed) &&
+	       same (runControls.groupAGain[0], diffusionSmoothed) &&
+	       same (runControls.groupBGain[0], lateGroupBGain) &&
+	       same (runControls.earlyApGain1[0], earlyApGain1) &&
+	       same (runControls.earlyApGain2[0], earlyApGain2);
+}
+
 void PlugProcessor::fillControls (int32 from, int32 to)
 {
 	for (int32 k = from; k < to; ++k)
@@ -176,10 +191,17 @@ PlugProcessor::PlugProcessor::int32 PlugProcessor::controlPass (int32 wanted)
 		}
 		return runLength (wanted);
 	}
+	const bool wasSteady = runControlsSteady;
 	runControlsSteady = false;
 
 	// The first sample's step may install new delays; they then hold for the run.
 	stepControls ();
+	if (controlsSettled && wasSteady && recordsHoldCurrentControls ())
+	{
+		// A mapping that moved none of the recorded values (Rvb Time, HFDamp, LPCut).
+		runControlsSteady = true;
+		return runLength (wanted);
+	}
 	recordControls (0);
 	const int32 run = runLength (wanted);
 	int32 k = 1;
