@@ -132,6 +132,9 @@ def side_by_side(path, label, baseline):
          lambda r: 0.95 <= r <= 1.05),
         ("Windows under wine against Linux, steady", ns(steady, "windows") / ns(steady, "current")
          if ns(steady, "windows") else None, "<= 1.15", lambda r: r <= 1.15),
+        ("Windows under wine against Linux, worst scenario", max(
+            (ns(x, "windows") / ns(x, "current") for x, _, _ in SCENARIOS if ns(x, "windows") and ns(x, "current")),
+            default=None), "<= 1.15", lambda r: r <= 1.15),
     ]
     print("| target | measured | goal | |")
     print("|---|---|---|---|")
