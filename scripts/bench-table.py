@@ -101,7 +101,8 @@ def side_by_side(path, label, baseline):
     print(f"# Cost per stereo frame at 48 kHz ({label})\n")
     print(f"## Side by side with {baseline}\n")
     print("One run of `scripts/bench.sh --baseline`: the modules loaded as a host loads them, each scenario"
-          " repeated on each module in turn; median ns per stereo frame, pink noise, the loop that copies"
+          " repeated on each module in turn; median ns per stereo frame of the thread's processor time, pink noise,"
+          " the loop that copies"
           " the noise into the input buffers subtracted.\n")
     print("| scenario | baseline (Linux) | current (Linux) | current / baseline | current (Windows, wine)"
           " | Windows / Linux |")
