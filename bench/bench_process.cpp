@@ -7,6 +7,7 @@
 //   e  digital silence, five minutes after a burst
 //   f  the floor: the same engine with its coefficients frozen
 //   fdn  a bare sixteen-line FDN (reads, damping, Hadamard, compensation, writes)
+//   isa  steady state on each instruction set (0 scalar, 1 SSE2, 2 AVX2, 3 AVX-512F)
 #include "engine/denormals.h"
 #include "engine/hadamard.h"
 #include "hostkit/paramchanges.h"
@@ -44,6 +45,7 @@ struct BenchProcessor : NQ::PlugProcessor
 			out[1][k] = static_cast<Sample> (levelSmoothed * r);
 		}
 	}
+	void selectIsa (NQ::EngineIsa isa) { useEngineIsa (isa); }
 	void settle (int32 frames)
 	{
 		double l, r;
@@ -204,6 +206,53 @@ void BM_BareFdn (benchmark::State& state)
 	                        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+/** Steady state on each instruction set this processor runs. */
+void BM_SteadyOnIsa (benchmark::State& state)
+{
+	const auto isa = static_cast<NQ::EngineIsa> (state.range (0));
+	const int32 frames = 128;
+	if (!NQ::engineIsaSupported (isa))
+	{
+		state.SkipWithError ("not supported here");
+		return;
+	}
+	auto* p = new BenchProcessor;
+	p->initialize (nullptr);
+	ProcessSetup setup{kRealtime, kSample64, frames, kRate};
+	p->setupProcessing (setup);
+	p->setActive (true);
+	p->selectIsa (isa);
+	p->settle (static_cast<int32> (kRate));
+	std::vector<double> inL (static_cast<size_t> (frames)), inR (inL), outL (inL), outR (inL);
+	std::mt19937 rng (1);
+	std::uniform_real_distribution<double> d (-0.5, 0.5);
+	for (size_t k = 0; k < inL.size (); ++k)
+		inL[k] = d (rng), inR[k] = d (rng);
+	double* in[2] = {inL.data (), inR.data ()};
+	double* out[2] = {outL.data (), outR.data ()};
+	AudioBusBuffers inBus{}, outBus{};
+	inBus.numChannels = outBus.numChannels = 2;
+	inBus.channelBuffers64 = in, outBus.channelBuffers64 = out;
+	ProcessData data{};
+	data.symbolicSampleSize = kSample64;
+	data.numSamples = frames;
+	data.numInputs = data.numOutputs = 1;
+	data.inputs = &inBus;
+	data.outputs = &outBus;
+	for (auto _ : state)
+	{
+		p->process (data);
+		benchmark::DoNotOptimize (outL.data ());
+		benchmark::ClobberMemory ();
+	}
+	state.counters["ns_per_frame"] =
+	    benchmark::Counter (static_cast<double> (frames),
+	                        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+	p->setActive (false);
+	p->terminate ();
+	p->release ();
+}
+
 #define NQ_BLOCKS ->Arg (32)->Arg (128)->Arg (512)->Arg (4096)
 BENCHMARK_TEMPLATE (BM_Process, double, kSteady) NQ_BLOCKS;
 BENCHMARK_TEMPLATE (BM_Process, float, kSteady) NQ_BLOCKS;
@@ -218,6 +267,7 @@ BENCHMARK_TEMPLATE (BM_Process, float, kSilence) NQ_BLOCKS;
 BENCHMARK_TEMPLATE (BM_Process, double, kFloor) NQ_BLOCKS;
 BENCHMARK_TEMPLATE (BM_Process, float, kFloor) NQ_BLOCKS;
 BENCHMARK (BM_BareFdn) NQ_BLOCKS;
+BENCHMARK (BM_SteadyOnIsa)->DenseRange (0, static_cast<int> (NQ::EngineIsa::count) - 1);
 
 } // namespace
 

@@ -16,7 +16,23 @@ add_library(nqplug STATIC
   source/engine/engine_samplepath.cpp
   source/engine/engine_early.cpp
   source/engine/engine_late.cpp
+  source/engine/engine_block.cpp
+  source/engine/engine_block_scalar.cpp
+  source/engine/engine_block_sse2.cpp
+  source/engine/engine_block_avx2.cpp
+  source/engine/engine_block_avx512.cpp
 )
+# The wide audio passes get their instruction sets file by file and run only
+# where the processor has them. On Windows the compiler cannot align the stack
+# for wide spills, so the assembler turns aligned vector moves into unaligned ones.
+set(NQ_AVX_FLAGS "")
+if(WIN32)
+  set(NQ_AVX_FLAGS -Wa,-muse-unaligned-vector-move)
+endif()
+set_source_files_properties(source/engine/engine_block_avx2.cpp PROPERTIES
+  COMPILE_OPTIONS "-mavx2;${NQ_AVX_FLAGS}")
+set_source_files_properties(source/engine/engine_block_avx512.cpp PROPERTIES
+  COMPILE_OPTIONS "-mavx512f;${NQ_AVX_FLAGS}")
 target_include_directories(nqplug PUBLIC source)
 target_link_libraries(nqplug PUBLIC vst3sdk_gap nqvstgui)
 target_compile_options(nqplug PRIVATE ${NQ_WARNINGS})

@@ -171,6 +171,7 @@ bool PlugProcessor::adoptRestoredState ()
 void PlugProcessor::intakeParameterChanges (IParameterChanges* changes)
 {
 	const int32 count = changes->getParameterCount ();
+	bool mapped = false;
 	for (int32 i = 0; i < count; ++i)
 	{
 		IParamValueQueue* queue = changes->getParameterData (i);
@@ -191,8 +192,15 @@ void PlugProcessor::intakeParameterChanges (IParameterChanges* changes)
 					plugState.normValue[id - 1] = value;
 			}
 		}
-		mapParameters (false);
+		// The mapping runs once per queue. Its coefficient update is a function of
+		// the targets alone (delay lengths included: while no change is pending
+		// they already match), so one update after the last queue leaves every
+		// coefficient as one update per queue would.
+		mapTargets (false);
+		mapped = true;
 	}
+	if (mapped)
+		updateCoefficients (effectiveDecayMs (rvbTimeMs), 1.0 - hfDamp, false);
 }
 
 tresult PLUGIN_API PlugProcessor::process (ProcessData& data)
@@ -280,16 +288,9 @@ void PlugProcessor::processSamples (Sample** in, int32 numIn, Sample** out, int3
 	double l = 0.0, r = 0.0, yL = 0.0, yR = 0.0;
 	if (inL && outR)
 	{
-		// The normal stereo case. Both inputs of a frame are read before either
-		// output is written, so in-place buffers work.
-		for (int32 k = 0; k < numSamples; ++k)
-		{
-			l = static_cast<double> (inL[k]);
-			r = static_cast<double> (inR[k]);
-			renderSample (l, r, yL, yR);
-			outL[k] = static_cast<Sample> (yL);
-			outR[k] = static_cast<Sample> (yR);
-		}
+		// The normal stereo case, a block at a time. Both inputs of a frame are
+		// read before either output is written, so in-place buffers work.
+		renderBlock (inL, inR, outL, outR, numSamples);
 		return;
 	}
 	for (int32 k = 0; k < numSamples; ++k)

@@ -5,12 +5,15 @@
 //------------------------------------------------------------------------
 #pragma once
 
+#include "engine/engine_block.h"
+#include "plugids.h"
 #include "plugstate.h"
 #include "public.sdk/source/vst/vstaudioeffect.h"
 #include "statemailbox.h"
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 namespace NQ
 {
@@ -24,6 +27,7 @@ public:
 
 	static constexpr int kNumLateLines = 16;
 	static constexpr int kNumRings = 5 + kNumLateLines;
+	static constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN ();
 
 	PlugProcessor ();
 	~PlugProcessor () override;
@@ -64,9 +68,33 @@ protected:
 
 	//---engine: mapping, smoothing, fade (engine/engine_control.cpp)---------
 	void mapParameters (bool initial);
+	/** The mapping's targets, change detectors and start values; the coefficient update is the caller's. */
+	void mapTargets (bool initial);
 	void renderSample (double inL, double inR, double& outL, double& outR);
 	/** Smoothing, coefficient update and fade step of one sample. */
 	void stepControls ();
+	/** The fade step of one sample (engine/engine_fade.h); true when a hold
+	    has just ended and the new delays are due. */
+	inline bool stepFade ();
+
+	//---engine: the block path (engine/engine_block.cpp)----------------------
+	/** Renders frames through the engine, identical to renderSample per frame. */
+	template <typename Sample>
+	void renderBlock (const Sample* inL, const Sample* inR, Sample* outL, Sample* outR, int32 frames);
+	/** Steps the controls of the next run and records them; returns the run's length. */
+	int32 controlPass (int32 wanted);
+	int32 runLength (int32 wanted) const;
+	void recordControls (int32 k);
+	/** Entries from..to-1 of every record but the fade's take the current values. */
+	void fillControls (int32 from, int32 to);
+	/** Whether the steady records hold the current values. */
+	bool recordsHoldCurrentControls () const;
+	bool nextStepInstallsDelays () const;
+	/** Steps and records the fade alone, from frame from up to to, while the glides
+	    and coefficients rest; returns the first frame not stepped. */
+	int32 stepFadeOnly (int32 from, int32 to);
+	/** Chooses the audio pass's instruction set; false if this processor lacks it. */
+	bool useEngineIsa (EngineIsa isa);
 
 	//---engine: coefficients (engine/engine_coefficients.cpp)----------------
 	void updateCoefficients (double effectiveDecayMs, double hfDecayRatio, bool force);
@@ -173,6 +201,17 @@ protected:
 	double lateDelayMs[kNumLateLines]{};
 	double installedPredelayMs{0.0};
 	double installedSizeM3{0.0};
+	/** The normalized values the targets were last mapped from (not a number: none yet). */
+	double mappedNorm[kNumEngineParams]{kNoValue, kNoValue, kNoValue, kNoValue,
+	                                    kNoValue, kNoValue, kNoValue, kNoValue};
+
+	//---block path: instruction set, per-sample controls of a run, scratch--------
+	EngineIsa engineIsa{EngineIsa::scalar};
+	RunKernels runKernels{runKernelsScalar ()};
+	/** runControls holds the settled values in every entry. */
+	bool runControlsSteady{false};
+	RunControls runControls;
+	RunScratch runScratch;
 };
 
 } // namespace NQ

@@ -33,6 +33,7 @@ struct EngineProbe : NQ::PlugProcessor
 	using PlugProcessor::earlyApIn2;
 	using PlugProcessor::earlyApOut1;
 	using PlugProcessor::earlyApOut2;
+	using PlugProcessor::engineIsa;
 	using PlugProcessor::fadeGain;
 	using PlugProcessor::fadeInActive;
 	using PlugProcessor::fadeInStep;
@@ -84,6 +85,7 @@ struct EngineProbe : NQ::PlugProcessor
 	using PlugProcessor::smootherPole;
 	using PlugProcessor::structuralChangePending;
 	using PlugProcessor::updateCoefficients;
+	using PlugProcessor::useEngineIsa;
 	using PlugProcessor::writePos;
 
 	double* ring (int i)

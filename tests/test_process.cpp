@@ -212,31 +212,35 @@ TEST (Process, InPlaceEqualsSeparateBuffers)
 	}
 }
 
-// Results do not depend on how the host cuts the stream into blocks.
+// Results do not depend on how the host cuts the stream into blocks, nor on
+// the instruction set the block path runs on.
 TEST (Process, BlockSizeDoesNotChangeTheOutput)
 {
 	std::vector<double> inL (8192), inR (8192);
 	fillNoise (inL, 7);
 	fillNoise (inR, 8);
 	std::vector<double> reference;
-	for (int32 blockSize : {4096, 1, 7, 512})
-	{
-		ProbeHolder p;
-		std::vector<double> out;
-		for (size_t at = 0; at < inL.size (); at += static_cast<size_t> (blockSize))
+	for (int isa = 0; isa < static_cast<int> (NQ::EngineIsa::count); ++isa)
+		for (int32 blockSize : {4096, 1, 7, 512})
 		{
-			const int32 n = std::min<int32> (blockSize, static_cast<int32> (inL.size () - at));
-			StereoBlock<double> block (n);
-			std::copy_n (inL.begin () + static_cast<long> (at), n, block.inL.begin ());
-			std::copy_n (inR.begin () + static_cast<long> (at), n, block.inR.begin ());
-			block.run (p.p);
-			out.insert (out.end (), block.outL.begin (), block.outL.end ());
+			ProbeHolder p;
+			if (!p->useEngineIsa (static_cast<NQ::EngineIsa> (isa)))
+				continue; // not on this processor
+			std::vector<double> out;
+			for (size_t at = 0; at < inL.size (); at += static_cast<size_t> (blockSize))
+			{
+				const int32 n = std::min<int32> (blockSize, static_cast<int32> (inL.size () - at));
+				StereoBlock<double> block (n);
+				std::copy_n (inL.begin () + static_cast<long> (at), n, block.inL.begin ());
+				std::copy_n (inR.begin () + static_cast<long> (at), n, block.inR.begin ());
+				block.run (p.p);
+				out.insert (out.end (), block.outL.begin (), block.outL.end ());
+			}
+			if (reference.empty ())
+				reference = out;
+			else
+				EXPECT_EQ (out, reference) << "instruction set " << isa << ", blocks of " << blockSize;
 		}
-		if (reference.empty ())
-			reference = out;
-		else
-			EXPECT_EQ (out, reference) << blockSize;
-	}
 }
 
 // With Mix 1, an impulse first reaches the output after the predelay and the

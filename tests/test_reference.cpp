@@ -1,5 +1,6 @@
 // The engine against a literal per-sample recomputation of every coefficient:
-// whatever the engine caches, its output must be the same to the last bit.
+// whatever the engine caches, and whichever instruction set its block path
+// runs on, its output must be the same to the last bit.
 #include "engine_probe.h"
 #include "plugparamtable.h"
 #include "reference_engine.h"
@@ -16,65 +17,97 @@ struct Scenario
 {
 	double rate;
 	int changeEveryBlocks; // sparse changes let the glides come fully to rest
+	int32 blockSize;
 };
 
 class ReferenceMatch : public testing::TestWithParam<Scenario>
 {
 };
 
+struct Block
+{
+	ParamID id; // 0: no change
+	double value;
+	std::vector<double> inL, inR;
+};
+
 TEST_P (ReferenceMatch, EveryKindOfParameterChange)
 {
 	const double rate = GetParam ().rate;
 	const int every = GetParam ().changeEveryBlocks;
+	const int32 blockSize = GetParam ().blockSize;
 	double start[8];
 	for (int i = 0; i < 8; ++i)
 		start[i] = NQ::kParamTable[i + 1].startNorm;
-	ReferenceEngine ref (rate, start);
-	ProbeHolder p (rate);
 
+	// The literal engine renders the scenario once.
+	ReferenceEngine ref (rate, start);
 	std::mt19937 rng (static_cast<unsigned> (rate));
 	std::uniform_real_distribution<double> unit (0.0, 1.0);
 	std::uniform_int_distribution<int> pick (1, 8);
-	const int32 blockSize = 256;
 	const int blocks = static_cast<int> (rate * (every > 100 ? 20 : 6) / blockSize);
-	hostkit::ParamChanges changes;
-	StereoBlock<double> block (blockSize);
+	std::vector<Block> script (static_cast<size_t> (blocks));
+	std::vector<double> expected;
 	int64_t n = 0;
 	for (int b = 0; b < blocks; ++b)
 	{
-		changes.clear ();
+		Block& blk = script[static_cast<size_t> (b)];
+		blk.id = 0;
 		// Changes of every parameter, Predelay and Size (fades) included; some
 		// land mid-fade, some are 0 (the mapping's special case).
 		if (b % every == 3)
 		{
-			const int id = pick (rng);
-			double v = unit (rng);
-			if (b % 5 == 0)
-				v = 0.0;
-			changes.add (static_cast<ParamID> (id), v);
-			ref.norm[id - 1] = v;
+			blk.id = static_cast<ParamID> (pick (rng));
+			blk.value = b % 5 == 0 ? 0.0 : unit (rng);
+			ref.norm[blk.id - 1] = blk.value;
 			ref.map (false);
 		}
 		// Bursts of noise, then silence, so tails and glides both show.
 		for (int32 k = 0; k < blockSize; ++k, ++n)
 		{
 			const bool burst = (n / 4096) % 5 == 0;
-			block.inL[static_cast<size_t> (k)] = burst ? unit (rng) - 0.5 : 0.0;
-			block.inR[static_cast<size_t> (k)] = burst ? unit (rng) - 0.5 : 0.0;
-		}
-		block.run (p.p, &changes);
-		for (int32 k = 0; k < blockSize; ++k)
-		{
+			blk.inL.push_back (burst ? unit (rng) - 0.5 : 0.0);
+			blk.inR.push_back (burst ? unit (rng) - 0.5 : 0.0);
 			double l, r;
-			ref.render (block.inL[static_cast<size_t> (k)], block.inR[static_cast<size_t> (k)], l, r);
-			ASSERT_EQ (block.outL[static_cast<size_t> (k)], l) << "block " << b << " frame " << k;
-			ASSERT_EQ (block.outR[static_cast<size_t> (k)], r) << "block " << b << " frame " << k;
+			ref.render (blk.inL.back (), blk.inR.back (), l, r);
+			expected.push_back (l);
+			expected.push_back (r);
+		}
+	}
+
+	for (int i = 0; i < static_cast<int> (NQ::EngineIsa::count); ++i)
+	{
+		const auto isa = static_cast<NQ::EngineIsa> (i);
+		if (!NQ::engineIsaSupported (isa))
+			continue;
+		ProbeHolder p (rate);
+		ASSERT_TRUE (p->useEngineIsa (isa));
+		hostkit::ParamChanges changes;
+		StereoBlock<double> block (blockSize);
+		size_t at = 0;
+		for (int b = 0; b < blocks; ++b)
+		{
+			const Block& blk = script[static_cast<size_t> (b)];
+			changes.clear ();
+			if (blk.id != 0)
+				changes.add (blk.id, blk.value);
+			std::copy (blk.inL.begin (), blk.inL.end (), block.inL.begin ());
+			std::copy (blk.inR.begin (), blk.inR.end (), block.inR.begin ());
+			block.run (p.p, &changes);
+			for (int32 k = 0; k < blockSize; ++k, at += 2)
+			{
+				ASSERT_EQ (block.outL[static_cast<size_t> (k)], expected[at])
+				    << "instruction set " << i << " block " << b << " frame " << k;
+				ASSERT_EQ (block.outR[static_cast<size_t> (k)], expected[at + 1])
+				    << "instruction set " << i << " block " << b << " frame " << k;
+			}
 		}
 	}
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, ReferenceMatch,
-                          testing::Values (Scenario{44100.0, 7}, Scenario{96000.0, 7},
-                                           Scenario{48000.0, 300}));
+                          testing::Values (Scenario{44100.0, 7, 256}, Scenario{96000.0, 7, 256},
+                                           Scenario{48000.0, 300, 256}, Scenario{44100.0, 40, 37},
+                                           Scenario{48000.0, 3, 1024}));
 
 } // namespace

@@ -18,6 +18,8 @@ void PlugProcessor::invalidateCoefficientCache ()
 	const double none = std::numeric_limits<double>::quiet_NaN ();
 	cachedLpCutHz = cachedDiffusion = cachedSizeM3 = cachedDecayMs = cachedHfRatio = none;
 	installedPredelayMs = installedSizeM3 = none;
+	for (double& x : mappedNorm)
+		x = none;
 }
 
 void PlugProcessor::updateCoefficients (double effectiveDecayMs, double hfDecayRatio, bool force)

@@ -5,8 +5,11 @@
 #include "../plugparamtable.h"
 #include "../plugprocessor.h"
 #include "engine_constants.h"
+#include "engine_fade.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace NQ
 {
@@ -25,26 +28,46 @@ double engineNorm (double x, int index)
 
 void PlugProcessor::mapParameters (bool initial)
 {
+	mapTargets (initial);
+	updateCoefficients (effectiveDecayMs (rvbTimeMs), 1.0 - hfDamp, initial);
+}
+
+void PlugProcessor::mapTargets (bool initial)
+{
 	++mappingRuns;
 	controlsSettled = smoothersSettled = coefficientsCurrent = false;
 	double x[kNumEngineParams];
 	for (int i = 0; i < kNumEngineParams; ++i)
 		x[i] = engineNorm (plugState.normValue[i], i);
 
+	// Each target depends on its own normalized value alone; one whose value
+	// has not changed since the last mapping keeps what the formula gave it.
+	auto changed = [this, &x] (int i)
+	{
+		const bool differs = std::bit_cast<uint64_t> (x[i]) != std::bit_cast<uint64_t> (mappedNorm[i]);
+		mappedNorm[i] = x[i];
+		return differs;
+	};
 	// Level: -36 to +12 dB; the factor is the double just above 2.4.
-	levelTarget = std::pow (10.0, 2.4000000000000004 * x[0] - 1.8);
+	if (changed (0))
+		levelTarget = std::pow (10.0, 2.4000000000000004 * x[0] - 1.8);
 	mixTarget = x[1];
 	// Predelay: 0, then 1 to 250 ms (250^x).
-	predelayMs = x[2] == 0.0 ? 0.0 : std::pow (10.0, 2.3979400086720375 * x[2]);
+	if (changed (2))
+		predelayMs = x[2] == 0.0 ? 0.0 : std::pow (10.0, 2.3979400086720375 * x[2]);
 	// Rvb Time: 600 to 8000 ms.
-	rvbTimeMs = rvbTimeMsFor (x[3]);
+	if (changed (3))
+		rvbTimeMs = rvbTimeMsFor (x[3]);
 	// Size: 1000 to 20000 m3 (1000 * 20^x).
-	sizeM3 = 1000.0 * std::pow (10.0, 1.3010299956639813 * x[4]);
+	if (changed (4))
+		sizeM3 = 1000.0 * std::pow (10.0, 1.3010299956639813 * x[4]);
 	// Diffusion: 0, then 0.1 to 1.
-	diffusionTarget = x[5] == 0.0 ? 0.0 : 0.1 * std::pow (10.0, x[5]);
+	if (changed (5))
+		diffusionTarget = x[5] == 0.0 ? 0.0 : 0.1 * std::pow (10.0, x[5]);
 	hfDamp = 0.94 * x[6];
 	// LPCut: 500 to 16000 Hz (500 * 32^x).
-	lpCutHz = 500.0 * std::pow (10.0, 1.505149978319906 * x[7]);
+	if (changed (7))
+		lpCutHz = 500.0 * std::pow (10.0, 1.505149978319906 * x[7]);
 	tailRvbTimeMs.store (rvbTimeMs, std::memory_order_relaxed);
 
 	// Predelay and Size change delay lengths: those go behind the fade.
@@ -67,8 +90,6 @@ void PlugProcessor::mapParameters (bool initial)
 		mixSmoothed = mixTarget;
 		diffusionSmoothed = diffusionTarget;
 	}
-
-	updateCoefficients (effectiveDecayMs (rvbTimeMs), 1.0 - hfDamp, initial);
 }
 
 void PlugProcessor::renderSample (double inL, double inR, double& outL, double& outR)
@@ -125,36 +146,9 @@ void PlugProcessor::stepControls ()
 		coefficientsCurrent = true;
 	}
 
-	// Structural-change fade: out over 150 ms, hold silent for 250 ms (longer than
-	// the longest late line, so every line has emptied), install the new delays,
-	// back in over 50 ms.
-	if (structuralChangePending)
-	{
-		fadeLevel = fadeLevel - fadeOutStep;
-		fadeInActive = false;
-		if (!(fadeLevel > 0.0))
-		{
-			fadeLevel = 0.0;
-			holdCounter = holdCounter - 1;
-			if (holdCounter == 0)
-			{
-				holdCounter = holdLength;
-				structuralChangePending = false;
-				fadeInActive = true;
-				updateCoefficients (decayMs, hfRatio, false);
-			}
-		}
-	}
-	else if (fadeInActive)
-	{
-		fadeLevel = fadeLevel + fadeInStep;
-		if (fadeLevel > 1.0)
-		{
-			fadeLevel = 1.0;
-			fadeInActive = false;
-		}
-	}
-	fadeGain = fadeLevel;
+	// At the end of a hold the new delays go in, before this sample's path.
+	if (stepFade ())
+		updateCoefficients (decayMs, hfRatio, false);
 
 	controlsSettled = smoothersSettled && coefficientsCurrent && !structuralChangePending && !fadeInActive;
 }

@@ -89,6 +89,10 @@ bool PlugProcessor::prepareEngine ()
 		sideHpGain = (a + 1.0) * 0.5;
 	}
 
+	// The widest audio pass this processor runs, chosen once per activation.
+	useEngineIsa (widestEngineIsa ());
+	runControlsSteady = false;
+
 	invalidateCoefficientCache ();
 	mapParameters (true);
 	return true;

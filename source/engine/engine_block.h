@@ -1,0 +1,122 @@
+//------------------------------------------------------------------------
+// The engine over a run of samples: what the control pass hands the audio
+// pass, and the audio pass compiled once per instruction set.
+//
+// Within a run no longer than the shortest delay in use, every ring read
+// lands on samples written before the run began, so a stage can compute all
+// of the run's samples side by side. Only the true recursions (input
+// low-pass, damping one-poles, output high-passes) go sample by sample.
+//------------------------------------------------------------------------
+#pragma once
+
+#include <cstdint>
+
+namespace NQ
+{
+
+/** Longest run the audio pass takes at once; its scratch holds this many frames. */
+inline constexpr int32_t kMaxRunFrames = 64;
+
+enum class EngineIsa : int32_t
+{
+	scalar, // one sample at a time: the reference for the wider paths
+	sse2,
+	avx2,
+	avx512,
+	count
+};
+
+/** What the control pass recorded per sample of a run. */
+struct RunControls
+{
+	alignas (64) double fadeGain[kMaxRunFrames];
+	alignas (64) double mix[kMaxRunFrames];
+	alignas (64) double dryGain[kMaxRunFrames];
+	alignas (64) double level[kMaxRunFrames];
+	alignas (64) double groupAGain[kMaxRunFrames]; // diffusionSmoothed
+	alignas (64) double groupBGain[kMaxRunFrames];
+	alignas (64) double earlyApGain1[kMaxRunFrames];
+	alignas (64) double earlyApGain2[kMaxRunFrames];
+};
+
+/** Intermediate signals of a run, sample-indexed rows. The rows that a
+    first-order filter differences carry the previous run's last input in
+    their first entry. */
+struct RunScratch
+{
+	alignas (64) double dryL[kMaxRunFrames];
+	alignas (64) double dryR[kMaxRunFrames];
+	alignas (64) double mono[kMaxRunFrames + 1];
+	alignas (64) double mid[kMaxRunFrames + 1];
+	alignas (64) double side[kMaxRunFrames + 1];
+	alignas (64) double lpFeed[kMaxRunFrames];
+	alignas (64) double midFeed[kMaxRunFrames];
+	alignas (64) double sideFeed[kMaxRunFrames];
+	alignas (64) double diffused[kMaxRunFrames];
+	alignas (64) double damped[16][kMaxRunFrames];
+};
+
+/** One run of the audio pass: the engine's rings, coefficients and signal
+    state, by address, so the pass updates the engine in place. */
+struct RunJob
+{
+	int32_t frames;
+	int32_t writePos;
+	int32_t delayLength;
+
+	double* predelayLine;
+	double* earlyApIn1;
+	double* earlyApOut1;
+	double* earlyApIn2;
+	double* earlyApOut2;
+	double* const* lateLine;
+	int32_t predelaySamples;
+	int32_t earlyApDelay1;
+	int32_t earlyApDelay2;
+	const int32_t* lateDelay;
+
+	double inputLpGain;
+	double inputLpPole;
+	const double* lateDampA;
+	const double* lateDampB;
+	const double* lateInjectWeight;
+	double midHpGain;
+	double midHpPole;
+	double sideHpGain;
+	double sideHpPole;
+
+	double* inputLpPrevIn;
+	double* inputLpOut;
+	double* lateDampState;
+	double* midHpPrevIn;
+	double* midHpOut;
+	double* sideHpPrevIn;
+	double* sideHpOut;
+
+	const RunControls* controls;
+	RunScratch* scratch;
+};
+
+using RunKernel64 = void (*) (const RunJob&, const double* inL, const double* inR, double* outL,
+                              double* outR);
+using RunKernel32 = void (*) (const RunJob&, const float* inL, const float* inR, float* outL, float* outR);
+
+struct RunKernels
+{
+	RunKernel64 run64;
+	RunKernel32 run32;
+};
+
+// One per instruction set; each is built with its own code generation and
+// must only be called when the processor has it (engineIsaSupported).
+RunKernels runKernelsScalar ();
+RunKernels runKernelsSse2 ();
+RunKernels runKernelsAvx2 ();
+RunKernels runKernelsAvx512 ();
+
+bool engineIsaSupported (EngineIsa isa);
+/** The widest instruction set this processor runs. */
+EngineIsa widestEngineIsa ();
+RunKernels runKernelsFor (EngineIsa isa);
+
+} // namespace NQ

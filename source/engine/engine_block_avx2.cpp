@@ -1,0 +1,62 @@
+//------------------------------------------------------------------------
+// The audio pass four samples at a time (AVX2); built with -mavx2 only,
+// never with FMA, and called only where the processor has AVX2.
+//------------------------------------------------------------------------
+#include "engine_block_kernel.h"
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+
+namespace NQ
+{
+namespace
+{
+
+struct Vec
+{
+	__m256d v;
+	static constexpr int width = 4;
+	static Vec load (const double* p) { return {_mm256_loadu_pd (p)}; }
+	static Vec load (const float* p) { return {_mm256_cvtps_pd (_mm_loadu_ps (p))}; }
+	static void store (double* p, Vec a) { _mm256_storeu_pd (p, a.v); }
+	static void store (float* p, Vec a) { _mm_storeu_ps (p, _mm256_cvtpd_ps (a.v)); }
+	static Vec set1 (double x) { return {_mm256_set1_pd (x)}; }
+	// x - x is 0 for every finite x and not a number otherwise.
+	static Vec finiteOrZero (Vec a)
+	{
+		return {
+		    _mm256_and_pd (a.v, _mm256_cmp_pd (_mm256_sub_pd (a.v, a.v), _mm256_setzero_pd (), _CMP_EQ_OQ))};
+	}
+};
+inline Vec operator+ (Vec a, Vec b)
+{
+	return {_mm256_add_pd (a.v, b.v)};
+}
+inline Vec operator- (Vec a, Vec b)
+{
+	return {_mm256_sub_pd (a.v, b.v)};
+}
+inline Vec operator* (Vec a, Vec b)
+{
+	return {_mm256_mul_pd (a.v, b.v)};
+}
+
+} // namespace
+
+RunKernels runKernelsAvx2 ()
+{
+	return kernelsOf<Vec> ();
+}
+
+} // namespace NQ
+#else
+// Without the instruction set the build cannot produce this path; the
+// dispatch never picks it where the processor lacks it anyway.
+namespace NQ
+{
+RunKernels runKernelsAvx2 ()
+{
+	return kernelsOf<Lane1> ();
+}
+} // namespace NQ
+#endif

@@ -1,0 +1,71 @@
+//------------------------------------------------------------------------
+// The audio pass eight samples at a time (AVX-512F); built with -mavx512f
+// and contraction off, so no FMA, and called only where the processor has
+// AVX-512F.
+//------------------------------------------------------------------------
+#include "engine_block_kernel.h"
+
+#if defined(__AVX512F__)
+#include <immintrin.h>
+
+namespace NQ
+{
+namespace
+{
+
+struct Vec
+{
+	__m512d v;
+	static constexpr int width = 8;
+	static Vec load (const double* p) { return {_mm512_loadu_pd (p)}; }
+	// The masked conversions: the plain ones start from an undefined register,
+	// which the compiler warns about.
+	static Vec load (const float* p)
+	{
+		return {_mm512_mask_cvtps_pd (_mm512_setzero_pd (), 0xFF, _mm256_loadu_ps (p))};
+	}
+	static void store (double* p, Vec a) { _mm512_storeu_pd (p, a.v); }
+	static void store (float* p, Vec a)
+	{
+		_mm256_storeu_ps (p, _mm512_mask_cvtpd_ps (_mm256_setzero_ps (), 0xFF, a.v));
+	}
+	static Vec set1 (double x) { return {_mm512_set1_pd (x)}; }
+	// x - x is 0 for every finite x and not a number otherwise.
+	static Vec finiteOrZero (Vec a)
+	{
+		return {_mm512_maskz_mov_pd (
+		    _mm512_cmp_pd_mask (_mm512_sub_pd (a.v, a.v), _mm512_setzero_pd (), _CMP_EQ_OQ), a.v)};
+	}
+};
+inline Vec operator+ (Vec a, Vec b)
+{
+	return {_mm512_add_pd (a.v, b.v)};
+}
+inline Vec operator- (Vec a, Vec b)
+{
+	return {_mm512_sub_pd (a.v, b.v)};
+}
+inline Vec operator* (Vec a, Vec b)
+{
+	return {_mm512_mul_pd (a.v, b.v)};
+}
+
+} // namespace
+
+RunKernels runKernelsAvx512 ()
+{
+	return kernelsOf<Vec> ();
+}
+
+} // namespace NQ
+#else
+// Without the instruction set the build cannot produce this path; the
+// dispatch never picks it where the processor lacks it anyway.
+namespace NQ
+{
+RunKernels runKernelsAvx512 ()
+{
+	return kernelsOf<Lane1> ();
+}
+} // namespace NQ
+#endif

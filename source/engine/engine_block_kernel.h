@@ -1,0 +1,308 @@
+//------------------------------------------------------------------------
+// The audio pass over one run, written once for any lane width. Each
+// instruction set's source defines its lane type Vec (load and store of
+// doubles and floats, set1, finiteOrZero, +, -, *) and includes this file; everything here has internal
+// linkage, so each instruction set's copy keeps its own code generation.
+//
+// Every lane computes one sample with exactly the operations, in exactly
+// the order, of the per-sample path: lanes only put independent samples
+// side by side, so the results are the same bits at every width.
+//------------------------------------------------------------------------
+#pragma once
+
+#include "engine_block.h"
+
+namespace NQ
+{
+namespace
+{
+
+/** One sample per lane: the remainder of a run, and the scalar path. */
+struct Lane1
+{
+	double v;
+	static constexpr int width = 1;
+	static Lane1 load (const double* p) { return {*p}; }
+	static Lane1 load (const float* p) { return {static_cast<double> (*p)}; }
+	static void store (double* p, Lane1 a) { *p = a.v; }
+	static void store (float* p, Lane1 a) { *p = static_cast<float> (a.v); }
+	static Lane1 set1 (double x) { return {x}; }
+	static Lane1 finiteOrZero (Lane1 a) { return {__builtin_isfinite (a.v) ? a.v : 0.0}; }
+};
+inline Lane1 operator+ (Lane1 a, Lane1 b)
+{
+	return {a.v + b.v};
+}
+inline Lane1 operator- (Lane1 a, Lane1 b)
+{
+	return {a.v - b.v};
+}
+inline Lane1 operator* (Lane1 a, Lane1 b)
+{
+	return {a.v * b.v};
+}
+
+constexpr int kLines = 16;
+
+/** Runs stage.at<V> on whole lanes of V, then stage.at<Lane1> on the rest. */
+template <class V, class Stage> inline void forEachLane (int32_t frames, const Stage& stage)
+{
+	int32_t k = 0;
+	if constexpr (V::width > 1)
+		for (; k + V::width <= frames; k += V::width)
+			stage.template at<V> (k);
+	for (; k < frames; ++k)
+		stage.template at<Lane1> (k);
+}
+
+/** The input: a non-finite sample enters as silence, the offset keeps the
+    recirculating state out of the subnormal range, and the mono sum is gated
+    by the fade. */
+template <typename Sample> struct InputStage
+{
+	const Sample* inL;
+	const Sample* inR;
+	const RunControls& c;
+	RunScratch& s;
+
+	template <class T> void at (int32_t k) const
+	{
+		const T l = T::finiteOrZero (T::load (inL + k)) + T::set1 (1e-18);
+		const T r = T::finiteOrZero (T::load (inR + k)) + T::set1 (1e-18);
+		T::store (s.dryL + k, l);
+		T::store (s.dryR + k, r);
+		T::store (s.mono + 1 + k, (l + r) * T::load (c.fadeGain + k));
+	}
+};
+
+/** Late network output taps, from the raw line outputs: group A weighted by
+    Diffusion, group B by its own gain, then to mid and side. The damping's
+    feed-forward products need nothing of the previous sample, so they are
+    taken here too. */
+struct TapStage
+{
+	const double* const* lateRead;
+	const double* dampB;
+	const RunControls& c;
+	RunScratch& s;
+
+	template <class T> void at (int32_t k) const
+	{
+		T v[kLines];
+		for (int i = 0; i < kLines; ++i)
+		{
+			v[i] = T::load (lateRead[i] + k);
+			T::store (s.damped[i] + k, T::set1 (dampB[i]) * v[i]);
+		}
+		const T zero = T::set1 (0.0);
+		const T aL = zero + v[0] + v[1] + v[2] + v[3] + v[4] - v[5] + v[6] - v[7];
+		const T aR = zero + v[0] - v[1] + v[2] - v[3] + v[4] + v[5] + v[6] + v[7];
+		const T bL = zero + v[8] - v[9] + v[10] - v[11] + v[12] + v[13] + v[14] + v[15];
+		const T bR = zero + v[8] + v[9] + v[10] + v[11] + v[12] - v[13] + v[14] - v[15];
+		const T gainA = T::load (c.groupAGain + k);
+		const T gainB = T::load (c.groupBGain + k);
+		const T wL = gainB * bL + gainA * aL;
+		const T wR = gainB * bR + gainA * aR;
+		T::store (s.mid + 1 + k, wL + wR);
+		T::store (s.side + 1 + k, wL - wR);
+	}
+};
+
+/** The non-recursive halves of the three first-order filters: input
+    low-pass g (x + x1), output high-passes g (x - x1). */
+struct FeedStage
+{
+	double lpGain, midGain, sideGain;
+	RunScratch& s;
+
+	template <class T> void at (int32_t k) const
+	{
+		T::store (s.lpFeed + k, (T::load (s.mono + 1 + k) + T::load (s.mono + k)) * T::set1 (lpGain));
+		T::store (s.midFeed + k, (T::load (s.mid + 1 + k) - T::load (s.mid + k)) * T::set1 (midGain));
+		T::store (s.sideFeed + k, (T::load (s.side + 1 + k) - T::load (s.side + k)) * T::set1 (sideGain));
+	}
+};
+
+/** Back to left and right, the wet/dry mix and the output level. */
+template <typename Sample> struct OutputStage
+{
+	Sample* outL;
+	Sample* outR;
+	const RunControls& c;
+	const RunScratch& s;
+
+	template <class T> void at (int32_t k) const
+	{
+		const T Mh = T::load (s.midFeed + k);
+		const T Sh = T::load (s.sideFeed + k);
+		const T half = T::set1 (0.5);
+		const T oL = (Sh + Mh) * half;
+		const T oR = (Mh - Sh) * half;
+		const T mix = T::load (c.mix + k);
+		const T dry = T::load (c.dryGain + k);
+		const T level = T::load (c.level + k);
+		T::store (outL + k, level * (oL * mix + T::load (s.dryL + k) * dry));
+		T::store (outR + k, level * (mix * oR + T::load (s.dryR + k) * dry));
+	}
+};
+
+/** Early diffusion: two allpasses in series, y = x[n-D] + g (y[n-D] - x[n]),
+    on the predelayed samples in place. */
+struct EarlyStage
+{
+	const double* in1;
+	const double* out1;
+	const double* in2;
+	const double* out2;
+	double* in1w;
+	double* out1w;
+	double* in2w;
+	double* out2w;
+	const RunControls& c;
+	RunScratch& s;
+
+	template <class T> void at (int32_t k) const
+	{
+		const T x = T::load (s.diffused + k);
+		const T y1 = (T::load (out1 + k) - x) * T::load (c.earlyApGain1 + k) + T::load (in1 + k);
+		const T y2 = (T::load (out2 + k) - y1) * T::load (c.earlyApGain2 + k) + T::load (in2 + k);
+		T::store (in1w + k, x);
+		T::store (out1w + k, y1);
+		T::store (in2w + k, y1);
+		T::store (out2w + k, y2);
+		T::store (s.diffused + k, y2);
+	}
+};
+
+/** Late network feedback: Hadamard mix of the damped outputs, minus a quarter
+    of their loss-weighted mean, plus the input, into every line through the fade. */
+struct FeedbackStage
+{
+	double* const* lateWrite;
+	const double* weight;
+	const RunControls& c;
+	const RunScratch& s;
+
+	template <class T> void at (int32_t k) const
+	{
+		T h[kLines];
+		for (int i = 0; i < kLines; ++i)
+			h[i] = T::load (s.damped[i] + k);
+		for (int span = 1; span < kLines; span <<= 1)
+			for (int i = 0; i < kLines; ++i)
+			{
+				if (i & span)
+					continue;
+				const T a = h[i];
+				const T b = h[i + span];
+				h[i] = a + b;
+				h[i + span] = a - b;
+			}
+		const T quarter = T::set1 (0.25);
+		for (int i = 0; i < kLines; ++i)
+			h[i] = h[i] * quarter;
+		// The sum runs in line order in each lane, as one sample's sum does.
+		T sum = T::set1 (0.0);
+		for (int i = 0; i < kLines; ++i)
+			sum = sum + T::set1 (weight[i]) * h[i];
+		const T u = T::load (s.diffused + k) - quarter * sum;
+		const T fade = T::load (c.fadeGain + k);
+		for (int i = 0; i < kLines; ++i)
+			T::store (lateWrite[i] + k, (h[i] + u) * fade);
+	}
+};
+
+/** The recursions, sample by sample: the feedback halves of the input
+    low-pass, the sixteen damping one-poles and the two output high-passes,
+    and the predelay, which may read what this run wrote. */
+inline void runRecursions (const RunJob& job)
+{
+	RunScratch& s = *job.scratch;
+	const int32_t n = job.writePos;
+	double lpOut = *job.inputLpOut, midOut = *job.midHpOut, sideOut = *job.sideHpOut;
+	const double lpPole = job.inputLpPole, midPole = job.midHpPole, sidePole = job.sideHpPole;
+	double dampA[kLines], damp[kLines];
+	for (int i = 0; i < kLines; ++i)
+	{
+		dampA[i] = job.lateDampA[i];
+		damp[i] = job.lateDampState[i];
+	}
+	double* const predelay = job.predelayLine;
+	for (int32_t k = 0; k < job.frames; ++k)
+	{
+		lpOut = s.lpFeed[k] + lpPole * lpOut;
+		predelay[n + k] = lpOut;
+		int32_t at = n + k - job.predelaySamples;
+		if (at < 0)
+			at += job.delayLength;
+		s.diffused[k] = predelay[at];
+
+		for (int i = 0; i < kLines; ++i)
+		{
+			damp[i] = s.damped[i][k] + dampA[i] * damp[i];
+			s.damped[i][k] = damp[i];
+		}
+
+		midOut = s.midFeed[k] + midPole * midOut;
+		s.midFeed[k] = midOut;
+		sideOut = s.sideFeed[k] + sidePole * sideOut;
+		s.sideFeed[k] = sideOut;
+	}
+	*job.inputLpOut = lpOut;
+	*job.midHpOut = midOut;
+	*job.sideHpOut = sideOut;
+	for (int i = 0; i < kLines; ++i)
+		job.lateDampState[i] = damp[i];
+}
+
+template <class V, typename Sample>
+void runEngine (const RunJob& job, const Sample* inL, const Sample* inR, Sample* outL, Sample* outR)
+{
+	const int32_t n = job.writePos;
+	const int32_t length = job.delayLength;
+	const int32_t frames = job.frames;
+	// A delay d is read at writePos - d, wrapped once; the run never crosses a wrap.
+	auto readAt = [n, length] (double* ring, int32_t d) -> const double*
+	{
+		const int32_t r = n - d;
+		return ring + (r < 0 ? r + length : r);
+	};
+	const double* lateRead[kLines];
+	double* lateWrite[kLines];
+	for (int i = 0; i < kLines; ++i)
+	{
+		lateRead[i] = readAt (job.lateLine[i], job.lateDelay[i]);
+		lateWrite[i] = job.lateLine[i] + n;
+	}
+	const RunControls& c = *job.controls;
+	RunScratch& s = *job.scratch;
+
+	s.mono[0] = *job.inputLpPrevIn;
+	s.mid[0] = *job.midHpPrevIn;
+	s.side[0] = *job.sideHpPrevIn;
+	forEachLane<V> (frames, InputStage<Sample>{inL, inR, c, s});
+	forEachLane<V> (frames, TapStage{lateRead, job.lateDampB, c, s});
+	forEachLane<V> (frames, FeedStage{job.inputLpGain, job.midHpGain, job.sideHpGain, s});
+	*job.inputLpPrevIn = s.mono[frames];
+	*job.midHpPrevIn = s.mid[frames];
+	*job.sideHpPrevIn = s.side[frames];
+
+	runRecursions (job);
+
+	// Every input of the run has been read: in-place buffers may take the output.
+	forEachLane<V> (frames, OutputStage<Sample>{outL, outR, c, s});
+	forEachLane<V> (frames, EarlyStage{readAt (job.earlyApIn1, job.earlyApDelay1),
+	                                   readAt (job.earlyApOut1, job.earlyApDelay1),
+	                                   readAt (job.earlyApIn2, job.earlyApDelay2),
+	                                   readAt (job.earlyApOut2, job.earlyApDelay2), job.earlyApIn1 + n,
+	                                   job.earlyApOut1 + n, job.earlyApIn2 + n, job.earlyApOut2 + n, c, s});
+	forEachLane<V> (frames, FeedbackStage{lateWrite, job.lateInjectWeight, c, s});
+}
+
+template <class V> RunKernels kernelsOf ()
+{
+	return {&runEngine<V, double>, &runEngine<V, float>};
+}
+
+} // namespace
+} // namespace NQ

@@ -1,0 +1,66 @@
+//------------------------------------------------------------------------
+// The audio pass two samples at a time (SSE2, every x86-64 processor).
+//------------------------------------------------------------------------
+#include "engine_block_kernel.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+namespace NQ
+{
+namespace
+{
+
+struct Vec
+{
+	__m128d v;
+	static constexpr int width = 2;
+	static Vec load (const double* p) { return {_mm_loadu_pd (p)}; }
+	static Vec load (const float* p)
+	{
+		return {_mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p))))};
+	}
+	static void store (double* p, Vec a) { _mm_storeu_pd (p, a.v); }
+	static void store (float* p, Vec a)
+	{
+		_mm_storel_epi64 (reinterpret_cast<__m128i*> (p), _mm_castps_si128 (_mm_cvtpd_ps (a.v)));
+	}
+	static Vec set1 (double x) { return {_mm_set1_pd (x)}; }
+	// x - x is 0 for every finite x and not a number otherwise.
+	static Vec finiteOrZero (Vec a)
+	{
+		return {_mm_and_pd (a.v, _mm_cmpeq_pd (_mm_sub_pd (a.v, a.v), _mm_setzero_pd ()))};
+	}
+};
+inline Vec operator+ (Vec a, Vec b)
+{
+	return {_mm_add_pd (a.v, b.v)};
+}
+inline Vec operator- (Vec a, Vec b)
+{
+	return {_mm_sub_pd (a.v, b.v)};
+}
+inline Vec operator* (Vec a, Vec b)
+{
+	return {_mm_mul_pd (a.v, b.v)};
+}
+
+} // namespace
+
+RunKernels runKernelsSse2 ()
+{
+	return kernelsOf<Vec> ();
+}
+
+} // namespace NQ
+#else
+// Without the instruction set the build cannot produce this path; the
+// dispatch never picks it where the processor lacks it anyway.
+namespace NQ
+{
+RunKernels runKernelsSse2 ()
+{
+	return kernelsOf<Lane1> ();
+}
+} // namespace NQ
+#endif

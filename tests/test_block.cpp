@@ -1,0 +1,200 @@
+// The block path against renderSample, the definition of one sample: every
+// instruction set this processor runs, at every sample size, for block sizes
+// that cut runs, fades and ring wraps at every kind of place, through glides,
+// structural changes, automation, non-finite input and settled stretches. At
+// 1000 Hz the early allpasses are a few samples long, so runs are too.
+#include "engine_probe.h"
+#include "plugids.h"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <limits>
+#include <random>
+
+using namespace nqtest;
+using NQ::EngineIsa;
+
+namespace
+{
+
+const char* isaName (EngineIsa isa)
+{
+	static const char* names[] = {"scalar", "sse2", "avx2", "avx512"};
+	return names[static_cast<int> (isa)];
+}
+
+std::vector<EngineIsa> supportedIsas ()
+{
+	std::vector<EngineIsa> isas;
+	for (int i = 0; i < static_cast<int> (EngineIsa::count); ++i)
+		if (NQ::engineIsaSupported (static_cast<EngineIsa> (i)))
+			isas.push_back (static_cast<EngineIsa> (i));
+	return isas;
+}
+
+struct Change
+{
+	int64_t frame; // delivered with the first block that starts at or after it
+	ParamID id;
+	double value;
+};
+
+/** A fixed, seeded automation: a change every 60-120 ms for the first second
+    (some to 0, the mapping's special case; Predelay and Size among them, so
+    fades start, are interrupted and end inside blocks), then a long quiet in
+    which every glide settles, then one more change. */
+struct Script
+{
+	std::vector<Change> changes;
+	std::vector<double> inL, inR;
+
+	Script (double rate, double seconds)
+	{
+		std::mt19937 rng (static_cast<unsigned> (rate));
+		std::uniform_real_distribution<double> unit (0.0, 1.0);
+		std::uniform_int_distribution<int> pick (1, 8);
+		for (double t = 0.01; t < 1.0; t += 0.06 + 0.06 * unit (rng))
+		{
+			const int id = pick (rng);
+			changes.push_back ({static_cast<int64_t> (t * rate), static_cast<ParamID> (id),
+			                    unit (rng) < 0.2 ? 0.0 : unit (rng)});
+		}
+		changes.push_back ({static_cast<int64_t> ((seconds - 0.2) * rate), NQ::kMixId, 0.9});
+
+		const auto frames = static_cast<size_t> (seconds * rate);
+		inL.resize (frames);
+		inR.resize (frames);
+		for (size_t k = 0; k < frames; ++k)
+		{
+			// Bursts of noise and silences, so tails and the silent state both show.
+			const bool burst = (k / static_cast<size_t> (rate * 0.15)) % 3 == 0;
+			inL[k] = burst ? unit (rng) - 0.5 : 0.0;
+			inR[k] = burst ? unit (rng) - 0.5 : 0.0;
+		}
+		// A few non-finite samples, which enter as silence.
+		inL[frames / 3] = std::numeric_limits<double>::quiet_NaN ();
+		inR[frames / 2] = std::numeric_limits<double>::infinity ();
+	}
+};
+
+/** renderSample frame by frame, with the changes of each block mapped first,
+    as process() takes them in. */
+template <typename Sample> std::vector<Sample> renderPerSample (const Script& s, double rate, int32 blockSize)
+{
+	ProbeHolder p (rate, true, sizeof (Sample) == 8 ? kSample64 : kSample32);
+	std::vector<Sample> out (2 * s.inL.size ());
+	size_t next = 0;
+	for (size_t at = 0; at < s.inL.size (); at += static_cast<size_t> (blockSize))
+	{
+		for (; next < s.changes.size () && s.changes[next].frame <= static_cast<int64_t> (at); ++next)
+		{
+			p->plugState.normValue[s.changes[next].id - 1] = s.changes[next].value;
+			p->mapParameters (false);
+		}
+		const size_t end = std::min (s.inL.size (), at + static_cast<size_t> (blockSize));
+		for (size_t k = at; k < end; ++k)
+		{
+			double l, r;
+			p->renderSample (static_cast<double> (static_cast<Sample> (s.inL[k])),
+			                 static_cast<double> (static_cast<Sample> (s.inR[k])), l, r);
+			out[2 * k] = static_cast<Sample> (l);
+			out[2 * k + 1] = static_cast<Sample> (r);
+		}
+	}
+	return out;
+}
+
+/** The same through process(), on the given instruction set. */
+template <typename Sample>
+std::vector<Sample> renderBlocks (const Script& s, double rate, int32 blockSize, EngineIsa isa)
+{
+	ProbeHolder p (rate, true, sizeof (Sample) == 8 ? kSample64 : kSample32);
+	EXPECT_TRUE (p->useEngineIsa (isa));
+	std::vector<Sample> out (2 * s.inL.size ());
+	hostkit::ParamChanges changes;
+	StereoBlock<Sample> block (blockSize);
+	size_t next = 0;
+	for (size_t at = 0; at < s.inL.size (); at += static_cast<size_t> (blockSize))
+	{
+		changes.clear ();
+		for (; next < s.changes.size () && s.changes[next].frame <= static_cast<int64_t> (at); ++next)
+			changes.add (s.changes[next].id, s.changes[next].value);
+		const auto n = static_cast<int32> (std::min (s.inL.size () - at, static_cast<size_t> (blockSize)));
+		block.data.numSamples = n;
+		for (int32 k = 0; k < n; ++k)
+		{
+			block.inL[static_cast<size_t> (k)] = static_cast<Sample> (s.inL[at + static_cast<size_t> (k)]);
+			block.inR[static_cast<size_t> (k)] = static_cast<Sample> (s.inR[at + static_cast<size_t> (k)]);
+		}
+		block.run (p.p, &changes);
+		for (int32 k = 0; k < n; ++k)
+		{
+			out[2 * (at + static_cast<size_t> (k))] = block.outL[static_cast<size_t> (k)];
+			out[2 * (at + static_cast<size_t> (k)) + 1] = block.outR[static_cast<size_t> (k)];
+		}
+	}
+	return out;
+}
+
+template <typename Sample> size_t firstDifference (const std::vector<Sample>& a, const std::vector<Sample>& b)
+{
+	for (size_t k = 0; k < a.size (); ++k)
+		if (std::memcmp (&a[k], &b[k], sizeof (Sample)) != 0)
+			return k / 2;
+	return a.size ();
+}
+
+struct BlockCase
+{
+	double rate;
+	int32 blockSize;
+	bool wide; // 64-bit samples
+};
+
+class BlockPath : public testing::TestWithParam<BlockCase>
+{
+};
+
+template <typename Sample> void expectEveryIsaMatches (const BlockCase& c)
+{
+	const Script script (c.rate, 2.6);
+	const std::vector<Sample> reference = renderPerSample<Sample> (script, c.rate, c.blockSize);
+	for (EngineIsa isa : supportedIsas ())
+	{
+		const std::vector<Sample> out = renderBlocks<Sample> (script, c.rate, c.blockSize, isa);
+		EXPECT_EQ (firstDifference (out, reference), reference.size ())
+		    << isaName (isa) << ": first frame that differs from renderSample";
+	}
+}
+
+TEST_P (BlockPath, EveryInstructionSetMatchesRenderSampleBitForBit)
+{
+	if (GetParam ().wide)
+		expectEveryIsaMatches<double> (GetParam ());
+	else
+		expectEveryIsaMatches<float> (GetParam ());
+}
+
+INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, BlockPath,
+                          testing::Values (BlockCase{44100.0, 1, true}, BlockCase{44100.0, 7, false},
+                                           BlockCase{48000.0, 512, true}, BlockCase{48000.0, 4096, false},
+                                           BlockCase{96000.0, 333, true}, BlockCase{192000.0, 4096, true},
+                                           BlockCase{22050.0, 256, false}, BlockCase{8000.0, 61, true},
+                                           BlockCase{1000.0, 100, true}),
+                          [] (const testing::TestParamInfo<BlockCase>& info)
+                          {
+	                          const BlockCase& c = info.param;
+	                          return std::to_string (static_cast<int> (c.rate)) + "Hz_" +
+	                                 std::to_string (c.blockSize) + (c.wide ? "_64bit" : "_32bit");
+                          });
+
+TEST (BlockPath, ScalarAndSse2AreAlwaysAvailable)
+{
+	EXPECT_TRUE (NQ::engineIsaSupported (EngineIsa::scalar));
+	EXPECT_TRUE (NQ::engineIsaSupported (EngineIsa::sse2));
+	ProbeHolder p;
+	EXPECT_EQ (p->engineIsa, NQ::widestEngineIsa ()) << "activation picks the widest path";
+}
+
+} // namespace
