@@ -106,10 +106,11 @@ if(NOT WIN32)
   set(_snap "${NQ_BUNDLE_DIR}/Contents/Resources/Snapshots/5B1D7E2493A6418C8F2E60D71C4B9A35_snapshot")
   add_custom_command(OUTPUT "${_snap}.png" "${_snap}_2.0x.png"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${NQ_BUNDLE_DIR}/Contents/Resources/Snapshots"
-    # A build step, not a test: sanitizer builds do not check it for leaks.
-    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+    # A build step, not a test: sanitizer builds do not check it (pango's font
+    # set-up thread and the font libraries' caches are not ours to report).
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=report_bugs=0
       $<TARGET_FILE:editorsnapshot> "${NQ_BUNDLE_DIR}/Contents/Resources" "${_snap}.png"
-    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=report_bugs=0
       $<TARGET_FILE:editorsnapshot> "${NQ_BUNDLE_DIR}/Contents/Resources" "${_snap}_2.0x.png" --scale 2
     DEPENDS NQ_VELAROHall editorsnapshot "${_res_stamp}"
     COMMENT "Rendering the editor's snapshots" VERBATIM)

@@ -24,7 +24,10 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppre
   ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 
 echo "== thread sanitizer (concurrency tests)"
-bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNQ_SANITIZE=thread -DNQ_BUILD_TESTS=ON -DNQ_BUILD_TOOLS=OFF
+# Only the concurrency tests are built for this one.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNQ_SANITIZE=thread -DNQ_BUILD_TESTS=ON \
+  -DNQ_BUILD_TOOLS=OFF >/dev/null
+cmake --build build-tsan -j "$(nproc)" --target nq_concurrency_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -L concurrency
 
 echo "== windows module (mingw-w64 cross-build, tested under wine)"
