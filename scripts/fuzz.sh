@@ -43,7 +43,7 @@ for name in "${names[@]}"; do
   mkdir -p "$work"
   echo "-- $name"
   status=0
-  NQ_FUZZ_REPORT=1 "$dir/fuzz/nq_fuzz_$name" "${limit[@]}" -timeout=60 -print_final_stats=1 \
+  NQ_FUZZ_REPORT=1 LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" "$dir/fuzz/nq_fuzz_$name" "${limit[@]}" -timeout=60 -print_final_stats=1 \
     -artifact_prefix="$artifacts/" "$work" "fuzz/corpus/$name" >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)

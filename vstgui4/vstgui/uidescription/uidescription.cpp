@@ -66,8 +66,8 @@ UIAttributes attributesOf (const UINode& node)
 {
 	UIAttributes attributes;
 	if (const UINode* a = node.find ("attributes"); a && a->isObject ())
-		for (const auto& [name, value] : a->members)
-			attributes.setAttribute (name, value.text);
+		for (const UINode& value : a->members)
+			attributes.setAttribute (value.key, value.text);
 	return attributes;
 }
 
@@ -132,8 +132,9 @@ bool UIDescription::parseText (const std::string& text)
 bool UIDescription::readResources (const UINode& d)
 {
 	if (const UINode* section = d.find ("bitmaps"); section && section->isObject ())
-		for (const auto& [name, entry] : section->members)
+		for (const UINode& entry : section->members)
 		{
+			const std::string& name = entry.key;
 			const UINode* path = entry.find ("path");
 			if (!path || !path->isString ())
 				return fail ("bitmap \"" + name + "\" has no path");
@@ -147,8 +148,9 @@ bool UIDescription::readResources (const UINode& d)
 	{
 		// Colours may name other colours; resolve in file order after the literal ones.
 		std::vector<std::pair<std::string, std::string>> byName;
-		for (const auto& [name, entry] : section->members)
+		for (const UINode& entry : section->members)
 		{
+			const std::string& name = entry.key;
 			CColor c;
 			if (CColor::fromString (entry.text, c))
 				colors[name] = c;
@@ -165,8 +167,9 @@ bool UIDescription::readResources (const UINode& d)
 	}
 
 	if (const UINode* section = d.find ("fonts"); section && section->isObject ())
-		for (const auto& [name, entry] : section->members)
+		for (const UINode& entry : section->members)
 		{
+			const std::string& name = entry.key;
 			const UINode* family = entry.find ("font-name");
 			const UINode* sizeNode = entry.find ("size");
 			double size = 12;
@@ -186,10 +189,11 @@ bool UIDescription::readResources (const UINode& d)
 		}
 
 	if (const UINode* section = d.find ("gradients"); section && section->isObject ())
-		for (const auto& [name, entry] : section->members)
+		for (const UINode& entry : section->members)
 		{
+			const std::string& name = entry.key;
 			auto gradient = owned (new CGradient);
-			for (const auto& [unused, stop] : entry.members)
+			for (const UINode& stop : entry.members)
 			{
 				const UINode* rgba = stop.find ("rgba");
 				const UINode* start = stop.find ("start");
@@ -204,8 +208,9 @@ bool UIDescription::readResources (const UINode& d)
 		}
 
 	if (const UINode* section = d.find ("control-tags"); section && section->isObject ())
-		for (const auto& [name, entry] : section->members)
+		for (const UINode& entry : section->members)
 		{
+			const std::string& name = entry.key;
 			int32_t tag = 0;
 			if (!UIAttributes::stringToInteger (entry.text, tag))
 				return fail ("control tag \"" + name + "\" is not a number");
@@ -213,8 +218,8 @@ bool UIDescription::readResources (const UINode& d)
 		}
 
 	if (const UINode* section = d.find ("templates"); section && section->isObject ())
-		for (const auto& [name, entry] : section->members)
-			templates[name] = &entry;
+		for (const UINode& entry : section->members)
+			templates[entry.key] = &entry;
 	return true;
 }
 
@@ -302,8 +307,9 @@ CView* UIDescription::createViewFromNode (const std::string& className, const UI
 			fail ("view \"" + className + "\" cannot hold children");
 			return nullptr;
 		}
-		for (const auto& [childClass, childNode] : children->members)
+		for (const UINode& childNode : children->members)
 		{
+			const std::string& childClass = childNode.key;
 			CView* child = createViewFromNode (childClass, childNode, scope, depth + 1);
 			if (!child)
 			{

@@ -61,10 +61,10 @@ private:
 			return &root;
 		}
 		UINode* parent = stack.back ();
-		parent->members.emplace_back (parent->type == UINode::Type::kObject ? pendingKey : std::string (),
-		                              UINode{});
+		parent->members.emplace_back ();
+		parent->members.back ().key = parent->type == UINode::Type::kObject ? pendingKey : std::string ();
 		pendingKey.clear ();
-		return &parent->members.back ().second;
+		return &parent->members.back ();
 	}
 	bool value (UINode::Type type, std::string text)
 	{

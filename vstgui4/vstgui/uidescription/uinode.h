@@ -23,16 +23,18 @@ struct UINode
 		kArray
 	};
 	Type type{Type::kNull};
+	/** The member's name in its object (empty for array items and the root). */
+	std::string key;
 	/** Strings and the text of numbers and booleans. */
 	std::string text;
-	/** Objects: members in order; arrays: items with empty names. */
-	std::vector<std::pair<std::string, UINode>> members;
+	/** Objects: members in order; arrays: items. */
+	std::vector<UINode> members;
 
 	const UINode* find (const std::string& name) const
 	{
-		for (const auto& [n, v] : members)
-			if (n == name)
-				return &v;
+		for (const UINode& m : members)
+			if (m.key == name)
+				return &m;
 		return nullptr;
 	}
 	bool isObject () const { return type == Type::kObject; }
