@@ -32,13 +32,6 @@ struct Host : IController
 	}
 };
 
-template <class F> void forEachView (CView* view, F f)
-{
-	f (view);
-	if (auto* container = dynamic_cast<CViewContainer*> (view))
-		container->forEachChild ([&] (CView* child) { forEachView (child, f); });
-}
-
 // Pictures larger than this are not drawn: the point is the code, not the memory.
 constexpr CCoord kMaxDrawnSide = 1024;
 

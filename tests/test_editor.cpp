@@ -42,13 +42,6 @@ const char* const kNativeWindow = kPlatformTypeX11EmbedWindowID;
 const char* const kForeignWindow = kPlatformTypeHWND;
 #endif
 
-template <class F> void forEachView (CView* view, F f)
-{
-	f (view);
-	if (auto* container = dynamic_cast<CViewContainer*> (view))
-		container->forEachChild ([&] (CView* child) { forEachView (child, f); });
-}
-
 template <class T> T* findControl (CView* root, int32_t tag)
 {
 	T* found = nullptr;

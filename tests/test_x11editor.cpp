@@ -127,36 +127,30 @@ public:
 			p &= 0xffffff;
 		return image;
 	}
-	template <class F> static void forEachView (VSTGUI::CView* view, F f)
-	{
-		f (view);
-		if (auto* container = dynamic_cast<VSTGUI::CViewContainer*> (view))
-			container->forEachChild ([&] (VSTGUI::CView* child) { forEachView (child, f); });
-	}
 	VSTGUI::CSlider* slider (Vst::ParamID id)
 	{
 		VSTGUI::CSlider* found = nullptr;
 		if (auto* e = editor ())
-			forEachView (e->getFrame (),
-			             [&] (VSTGUI::CView* v)
-			             {
-				             if (auto* s = dynamic_cast<VSTGUI::CSlider*> (v);
-				                 s && s->getTag () == static_cast<int32_t> (id))
-					             found = s;
-			             });
+			VSTGUI::forEachView (e->getFrame (),
+			                     [&] (VSTGUI::CView* v)
+			                     {
+				                     if (auto* s = dynamic_cast<VSTGUI::CSlider*> (v);
+				                         s && s->getTag () == static_cast<int32_t> (id))
+					                     found = s;
+			                     });
 		return found;
 	}
 	template <class T> T* control (Vst::ParamID id)
 	{
 		T* found = nullptr;
 		if (auto* e = editor ())
-			forEachView (e->getFrame (),
-			             [&] (VSTGUI::CView* v)
-			             {
-				             if (auto* c = dynamic_cast<T*> (v);
-				                 c && c->getTag () == static_cast<int32_t> (id))
-					             found = c;
-			             });
+			VSTGUI::forEachView (e->getFrame (),
+			                     [&] (VSTGUI::CView* v)
+			                     {
+				                     if (auto* c = dynamic_cast<T*> (v);
+				                         c && c->getTag () == static_cast<int32_t> (id))
+					                     found = c;
+			                     });
 		return found;
 	}
 	/** The frame rectangle that every control bound to id covers. */
@@ -164,13 +158,13 @@ public:
 	{
 		VSTGUI::CRect all;
 		if (auto* e = editor ())
-			forEachView (e->getFrame (),
-			             [&] (VSTGUI::CView* v)
-			             {
-				             auto* c = dynamic_cast<VSTGUI::CControl*> (v);
-				             if (c && c->getTag () == static_cast<int32_t> (id))
-					             all.unite (inFrame (c));
-			             });
+			VSTGUI::forEachView (e->getFrame (),
+			                     [&] (VSTGUI::CView* v)
+			                     {
+				                     auto* c = dynamic_cast<VSTGUI::CControl*> (v);
+				                     if (c && c->getTag () == static_cast<int32_t> (id))
+					                     all.unite (inFrame (c));
+			                     });
 		return all;
 	}
 	static VSTGUI::CRect inFrame (VSTGUI::CView* v)

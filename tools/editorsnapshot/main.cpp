@@ -18,13 +18,6 @@ using namespace Steinberg;
 namespace
 {
 
-template <class F> void forEachView (VSTGUI::CView* view, F f)
-{
-	f (view);
-	if (auto* container = dynamic_cast<VSTGUI::CViewContainer*> (view))
-		container->forEachChild ([&] (VSTGUI::CView* child) { forEachView (child, f); });
-}
-
 int usage ()
 {
 	std::fprintf (
@@ -78,16 +71,16 @@ int main (int argc, char** argv)
 	{
 		VSTGUI::CFrame* frame = editor->getFrame ();
 		if (about)
-			forEachView (frame,
-			             [] (VSTGUI::CView* v)
-			             {
-				             if (auto* button = dynamic_cast<VSTGUI::COnOffButton*> (v);
-				                 button && button->getTag () < 0)
-				             {
-					             button->setValue (1.f);
-					             button->valueChanged ();
-				             }
-			             });
+			VSTGUI::forEachView (frame,
+			                     [] (VSTGUI::CView* v)
+			                     {
+				                     if (auto* button = dynamic_cast<VSTGUI::COnOffButton*> (v);
+				                         button && button->getTag () < 0)
+				                     {
+					                     button->setValue (1.f);
+					                     button->valueChanged ();
+				                     }
+			                     });
 		auto context =
 		    VSTGUI::getPlatformFactory ().createOffscreenContext (frame->getViewSize ().getSize (), scale);
 		if (context)

@@ -57,4 +57,12 @@ private:
 	CColor backgroundColor{kTransparentCColor};
 };
 
+/** Calls f with view and then, depth first, with every view below it. */
+template <class F> void forEachView (CView* view, F f)
+{
+	f (view);
+	if (auto* container = dynamic_cast<CViewContainer*> (view))
+		container->forEachChild ([&] (CView* child) { forEachView (child, f); });
+}
+
 } // namespace VSTGUI

@@ -95,13 +95,6 @@ bool toUtf16 (const char* text, String128 out)
 	return true;
 }
 
-template <class F> void forEachView (CView* view, F f)
-{
-	f (view);
-	if (auto* container = dynamic_cast<CViewContainer*> (view))
-		container->forEachChild ([&] (CView* child) { forEachView (child, f); });
-}
-
 } // namespace
 
 VST3Editor::VST3Editor (EditController* controller, UTF8StringPtr templateName, UTF8StringPtr xmlFile)
@@ -433,11 +426,6 @@ tresult PLUGIN_API VST3Editor::findParameter (int32 xPos, int32 yPos, ParamID& r
 			resultTag = parameter->getInfo ().id;
 			return kResultTrue;
 		}
-	return kResultFalse;
-}
-
-tresult PLUGIN_API VST3Editor::onWheel (float)
-{
 	return kResultFalse;
 }
 

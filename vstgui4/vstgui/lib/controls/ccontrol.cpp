@@ -125,11 +125,6 @@ void CControl::setDirty (bool val)
 		oldValue = value;
 }
 
-void CControl::looseFocus ()
-{
-	CView::looseFocus ();
-}
-
 bool CControl::removed (CView* parent)
 {
 	// A gesture still open when the view goes is closed, so the host never

@@ -57,7 +57,6 @@ public:
 	bool isDirty () const override;
 	void setDirty (bool val = true) override;
 
-	void looseFocus () override;
 	bool removed (CView* parent) override;
 
 protected:

@@ -24,11 +24,6 @@ void CTextEdit::setValue (float val)
 	}
 }
 
-void CTextEdit::setText (const UTF8String& t)
-{
-	CTextLabel::setText (t);
-}
-
 std::string CTextEdit::getDisplayText () const
 {
 	if (editingText)

@@ -20,7 +20,6 @@ public:
 
 	void setStringToValueFunction (StringToValueFunction f) { stringToValue = std::move (f); }
 	void setValue (float val) override;
-	void setText (const UTF8String& text) override;
 
 	bool isEditingText () const { return editingText; }
 	const std::string& getEditText () const { return editText; }
