@@ -474,18 +474,43 @@ INSTANTIATE_TEST_SUITE_P (
                      SliderCase{"on the handle's last unit", 1., 15., 0.}),
     [] (const testing::TestParamInfo<SliderCase>& info) { return "case" + std::to_string (info.index); });
 
-TEST_F (X11Editor, TypedValueFromTheKeyboardReachesTheHost)
+//------------------------------------------------------------------------
+// Hosts embed either by XEmbed (the VST 3 SDK's editor host, GTK sockets:
+// they read _XEMBED_INFO after attached() and pass the focus by message) or
+// by a plain child window (JUCE maps a child without the property): typing
+// reaches the host in both.
+class X11EditorEmbedding : public X11Editor, public testing::WithParamInterface<bool>
 {
+};
+
+TEST_P (X11EditorEmbedding, TypedValueFromTheKeyboardReachesTheHost)
+{
+	const bool xembed = GetParam ();
 	auto* field = headless.control<VSTGUI::CTextEdit> (kRvbTime);
 	ASSERT_TRUE (field);
 	const VSTGUI::CRect r = Headless::inFrame (field);
-	ASSERT_TRUE (open (1.5)) << window->error ();
+	EditorWindow::Options options;
+	options.scale = 1.5;
+	options.xembed = xembed;
+	ASSERT_TRUE (window->open (host.controller (), options)) << window->error ();
+	ASSERT_TRUE (window->waitUntilDrawn ());
+	if (xembed)
+	{
+		EXPECT_EQ (window->xembedVersion (), 0u);
+		EXPECT_EQ (window->xembedFlags (), 1u); // XEMBED_MAPPED
+		EXPECT_EQ (window->focusRequests (), 0);
+	}
 
 	x11test::Input input;
 	moveTo (input, r.getCenter ().x, r.getCenter ().y, 1.5);
 	input.press ();
 	input.release ();
 	deliver (input);
+	// The field that starts editing asks the embedder for the keyboard.
+	if (xembed)
+	{
+		EXPECT_GE (window->focusRequests (), 1);
+	}
 	const auto tap = [&] (uint32_t keysym)
 	{
 		const uint8_t code = input.keycodeOf (keysym);
@@ -508,6 +533,10 @@ TEST_F (X11Editor, TypedValueFromTheKeyboardReachesTheHost)
 	// Rvb Time runs exponentially from 0.6 to 8 s.
 	EXPECT_NEAR (edits[1].value, std::log (2.5 / 0.6) / std::log (8.0 / 0.6), 1e-6);
 }
+
+INSTANTIATE_TEST_SUITE_P (Hosts, X11EditorEmbedding, testing::Values (true, false),
+                          [] (const testing::TestParamInfo<bool>& info)
+                          { return info.param ? "XEmbed" : "PlainChild"; });
 
 TEST_F (X11Editor, ClosingDuringADragEndsTheEditAndLeavesNothing)
 {

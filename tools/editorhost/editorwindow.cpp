@@ -40,6 +40,13 @@ void setFixedSize (xcb_connection_t* c, xcb_window_t w, uint32_t width, uint32_t
 	                     18, hints);
 }
 
+// XEmbed messages of the embedder's side.
+constexpr uint32_t kXEmbedEmbeddedNotify = 0;
+constexpr uint32_t kXEmbedWindowActivate = 1;
+constexpr uint32_t kXEmbedRequestFocus = 3;
+constexpr uint32_t kXEmbedFocusIn = 4;
+constexpr uint32_t kXEmbedFocusCurrent = 0;
+
 } // namespace
 
 bool Image::writePNG (const std::string& path) const
@@ -139,7 +146,49 @@ bool EditorWindow::open (Vst::IEditController* controller, const Options& opts)
 		return fail ("the editor refused to attach");
 	}
 	attached = true;
+	if (options.xembed && !embedClient ())
+		return false;
 	return true;
+}
+
+bool EditorWindow::embedClient ()
+{
+	const auto children = childWindows ();
+	if (children.empty ())
+		return fail ("the editor opened no child window");
+	client = children.front ();
+	const xcb_atom_t infoAtom = internAtom (xcb, "_XEMBED_INFO");
+	xembedAtom = internAtom (xcb, "_XEMBED");
+	auto info = Reply<xcb_get_property_reply_t> (
+	    xcb_get_property_reply (xcb, xcb_get_property (xcb, 0, client, infoAtom, infoAtom, 0, 2), nullptr),
+	    &std::free);
+	if (!info || info->type != infoAtom || info->format != 32 ||
+	    xcb_get_property_value_length (info.get ()) < 8)
+		return fail ("_XEMBED_INFO does not exist");
+	const auto* words = static_cast<const uint32_t*> (xcb_get_property_value (info.get ()));
+	clientXEmbedVersion = words[0];
+	clientXEmbedFlags = words[1];
+	sendXEmbed (kXEmbedEmbeddedNotify, 0, window, 0);
+	sendXEmbed (kXEmbedWindowActivate);
+	xcb_flush (xcb);
+	return true;
+}
+
+void EditorWindow::sendXEmbed (uint32_t message, uint32_t detail, uint32_t data1, uint32_t data2)
+{
+	if (!xcb || !client)
+		return;
+	xcb_client_message_event_t event{};
+	event.response_type = XCB_CLIENT_MESSAGE;
+	event.format = 32;
+	event.window = client;
+	event.type = xembedAtom;
+	event.data.data32[0] = XCB_CURRENT_TIME;
+	event.data.data32[1] = message;
+	event.data.data32[2] = detail;
+	event.data.data32[3] = data1;
+	event.data.data32[4] = data2;
+	xcb_send_event (xcb, 0, client, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*> (&event));
 }
 
 void EditorWindow::close ()
@@ -153,6 +202,9 @@ void EditorWindow::close ()
 		view = nullptr;
 	}
 	destroyWindow ();
+	client = 0;
+	clientXEmbedVersion = clientXEmbedFlags = 0;
+	clientFocusRequests = 0;
 }
 
 void EditorWindow::destroyWindow ()
@@ -177,7 +229,14 @@ void EditorWindow::serviceOwnConnection ()
 		if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE)
 		{
 			const auto* m = reinterpret_cast<xcb_client_message_event_t*> (event);
-			if (m->data.data32[0] == deleteAtom)
+			if (m->type == xembedAtom && xembedAtom && m->data.data32[1] == kXEmbedRequestFocus)
+			{
+				// As an embedder that has the focus to give: it goes to the client.
+				++clientFocusRequests;
+				sendXEmbed (kXEmbedFocusIn, kXEmbedFocusCurrent);
+				xcb_flush (xcb);
+			}
+			else if (m->data.data32[0] == deleteAtom)
 				userClosed = true;
 		}
 		std::free (event);

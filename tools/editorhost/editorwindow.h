@@ -41,6 +41,10 @@ public:
 		double scale{1.};
 		/** Whether the IPlugFrame answers for Steinberg::Linux::IRunLoop. */
 		bool offerRunLoop{true};
+		/** Embed by XEmbed, as the VST 3 SDK's editor host does: after
+		    attached(), the plug-in's child must carry _XEMBED_INFO, or the
+		    open fails; then it is told who embeds it and given the focus. */
+		bool xembed{true};
 		std::string title{"editor"};
 	};
 
@@ -74,6 +78,11 @@ public:
 	xcb_connection_t* connection () const { return xcb; }
 	/** The plug-in's child windows of ours. */
 	std::vector<uint32_t> childWindows ();
+	/** XEmbed: the child's _XEMBED_INFO (version, flags) as read after
+	    attached(), and how often it asked for the focus since. */
+	uint32_t xembedVersion () const { return clientXEmbedVersion; }
+	uint32_t xembedFlags () const { return clientXEmbedFlags; }
+	int focusRequests () const { return clientFocusRequests; }
 
 	//--- IPlugFrame
 	Steinberg::tresult PLUGIN_API resizeView (Steinberg::IPlugView* view,
@@ -84,6 +93,8 @@ private:
 	bool fail (std::string message);
 	void serviceOwnConnection ();
 	void destroyWindow ();
+	bool embedClient ();
+	void sendXEmbed (uint32_t message, uint32_t detail = 0, uint32_t data1 = 0, uint32_t data2 = 0);
 
 	RunLoop& loop;
 	Options options;
@@ -92,6 +103,11 @@ private:
 	xcb_connection_t* xcb{nullptr};
 	uint32_t window{0};
 	uint32_t deleteAtom{0};
+	uint32_t xembedAtom{0};
+	uint32_t client{0};
+	uint32_t clientXEmbedVersion{0};
+	uint32_t clientXEmbedFlags{0};
+	int clientFocusRequests{0};
 	bool attached{false};
 	bool userClosed{false};
 	std::string lastError;

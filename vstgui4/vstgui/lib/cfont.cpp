@@ -1,4 +1,5 @@
 #include "cfont.h"
+#include "modulestatic.h"
 
 namespace VSTGUI
 {
@@ -7,14 +8,15 @@ const char* const kDefaultFontFamily = "Roboto";
 
 CFontRef getSystemFont ()
 {
-	static CFontDesc font (kDefaultFontFamily, 12, kNormalFace);
-	return &font;
+	// Views may release it after the module's static destructors have run.
+	static NeverDestroyed<CFontDesc> font (kDefaultFontFamily, 12, kNormalFace);
+	return &font.get ();
 }
 
 CFontRef getNormalFont ()
 {
-	static CFontDesc font (kDefaultFontFamily, 11, kNormalFace);
-	return &font;
+	static NeverDestroyed<CFontDesc> font (kDefaultFontFamily, 11, kNormalFace);
+	return &font.get ();
 }
 
 } // namespace VSTGUI

@@ -76,7 +76,11 @@ void CFrame::setFocusView (CView* view)
 	if (old)
 		old->looseFocus ();
 	if (focusView)
+	{
 		focusView->takeFocus ();
+		if (platformFrame)
+			platformFrame->requestKeyboardFocus ();
+	}
 }
 
 void CFrame::onViewRemoved (CView* view)

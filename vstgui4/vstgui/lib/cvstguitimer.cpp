@@ -1,18 +1,14 @@
 #include "cvstguitimer.h"
+#include "modulestatic.h"
 #include "platform/iplatformfactory.h"
-#include <algorithm>
-#include <vector>
 
 namespace VSTGUI
 {
 
 namespace
 {
-std::vector<CVSTGUITimer*>& headlessTimers ()
-{
-	static std::vector<CVSTGUITimer*> timers;
-	return timers;
-}
+// Timers of frames without a window, fired by fireAllPending.
+TransientList<CVSTGUITimer*> headlessTimers;
 } // namespace
 
 CVSTGUITimer::CVSTGUITimer (CallbackFunc callback, uint32_t fireTimeMs, bool doStart)
@@ -39,7 +35,7 @@ bool CVSTGUITimer::start ()
 			return false;
 	}
 	else
-		headlessTimers ().push_back (this);
+		headlessTimers.add (this);
 	running = true;
 	return true;
 }
@@ -52,10 +48,7 @@ bool CVSTGUITimer::stop ()
 	if (platformTimer)
 		platformTimer->stop ();
 	else
-	{
-		auto& timers = headlessTimers ();
-		timers.erase (std::remove (timers.begin (), timers.end (), this), timers.end ());
-	}
+		headlessTimers.remove (this);
 	return true;
 }
 
@@ -70,13 +63,9 @@ void CVSTGUITimer::fire ()
 
 void CVSTGUITimer::fireAllPending ()
 {
-	auto copy = headlessTimers ();
-	for (auto* t : copy)
-	{
-		auto& timers = headlessTimers ();
-		if (std::find (timers.begin (), timers.end (), t) != timers.end ())
+	for (auto* t : headlessTimers.snapshot ())
+		if (headlessTimers.contains (t))
 			t->fire ();
-	}
 }
 
 } // namespace VSTGUI

@@ -1,4 +1,5 @@
 #include "vstguiinit.h"
+#include "modulestatic.h"
 #include "platform/iplatformfactory.h"
 
 namespace VSTGUI
@@ -8,10 +9,11 @@ namespace
 {
 PlatformInstanceHandle gInstance = nullptr;
 bool gInitialized = false;
+// Given back at exit, so unloading the module leaves nothing allocated.
 std::string& resourceFolder ()
 {
-	static std::string folder;
-	return folder;
+	static NeverDestroyed<std::string> folder;
+	return folder.get ();
 }
 } // namespace
 
@@ -28,6 +30,7 @@ void exit ()
 	// A module unloaded with its window class still registered would leave the
 	// class pointing at code that is gone.
 	exitPlatform ();
+	std::string ().swap (resourceFolder ());
 	gInitialized = false;
 }
 

@@ -60,6 +60,21 @@ extern "C"
 
 } // extern "C"
 
+#if SMTG_OS_LINUX
+// Unloaded (dlclose, or the process ending) while a host's ModuleEntry is
+// still unmatched: what the module initialisation set up is given back now,
+// so a host that never calls ModuleExit leaks nothing. Runs after every
+// exit-time destructor, so a ModuleExit from one of those came first.
+__attribute__ ((destructor)) static void leaveModuleOnUnload ()
+{
+	if (moduleInitCount > 0)
+	{
+		moduleInitCount = 0;
+		DeinitModule ();
+	}
+}
+#endif
+
 #if SMTG_OS_WINDOWS
 BOOL WINAPI DllMain (HINSTANCE hInst, DWORD dwReason, LPVOID /*lpvReserved*/)
 {

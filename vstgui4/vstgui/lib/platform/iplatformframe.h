@@ -64,6 +64,9 @@ public:
 	virtual void onFrameClosed () = 0;
 	/** The native window handle (HWND, X11 window id). */
 	virtual void* getPlatformRepresentation () const = 0;
+	/** A view that takes keys (a value being typed) got the focus: the window
+	    asks the system, or the window that embeds it, for the keyboard. */
+	virtual void requestKeyboardFocus () {}
 };
 
 } // namespace VSTGUI

@@ -1,3 +1,4 @@
+#include "../../modulestatic.h"
 #include "../iplatformfactory.h"
 #include "cairodrawcontext.h"
 #include "pangofonts.h"
@@ -55,8 +56,8 @@ public:
 
 const IPlatformFactory& getPlatformFactory ()
 {
-	static const LinuxFactory factory;
-	return factory;
+	static NeverDestroyed<LinuxFactory> factory;
+	return factory.get ();
 }
 
 void initPlatform ()

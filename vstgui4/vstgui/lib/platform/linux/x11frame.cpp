@@ -7,6 +7,7 @@
 //------------------------------------------------------------------------
 #include "x11platform.h"
 
+#include "../../modulestatic.h"
 #include "../iplatformbitmap.h"
 #include "cairodrawcontext.h"
 #include "x11keys.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -42,6 +44,21 @@ constexpr xcb_button_t kWheelUp = 4;
 constexpr xcb_button_t kWheelDown = 5;
 constexpr xcb_button_t kWheelLeft = 6;
 constexpr xcb_button_t kWheelRight = 7;
+
+// XEmbed, the protocol by which hosts built on GTK, JUCE and the VST 3 SDK's
+// editor host embed a client window: version 0 of the protocol, the flag
+// that asks the embedder to map us, and the messages we answer or send.
+constexpr uint32_t kXEmbedVersion = 0;
+constexpr uint32_t kXEmbedMapped = 1u << 0;
+enum XEmbedMessage : uint32_t
+{
+	kXEmbedEmbeddedNotify = 0,
+	kXEmbedWindowActivate = 1,
+	kXEmbedWindowDeactivate = 2,
+	kXEmbedRequestFocus = 3,
+	kXEmbedFocusIn = 4,
+	kXEmbedFocusOut = 5,
+};
 
 int32_t modifiersFromState (uint16_t state)
 {
@@ -86,6 +103,16 @@ int32_t buttonFlag (xcb_button_t button)
 	}
 }
 
+xcb_atom_t internAtom (xcb_connection_t* connection, const char* name)
+{
+	auto reply = XcbReply<xcb_intern_atom_reply_t> (
+	    xcb_intern_atom_reply (
+	        connection, xcb_intern_atom (connection, 0, static_cast<uint16_t> (std::strlen (name)), name),
+	        nullptr),
+	    &std::free);
+	return reply ? reply->atom : static_cast<xcb_atom_t> (XCB_ATOM_NONE);
+}
+
 xcb_visualtype_t* findVisual (xcb_screen_t* screen, xcb_visualid_t id)
 {
 	for (auto d = xcb_screen_allowed_depths_iterator (screen); d.rem; xcb_depth_next (&d))
@@ -97,11 +124,7 @@ xcb_visualtype_t* findVisual (xcb_screen_t* screen, xcb_visualid_t id)
 
 //------------------------------------------------------------------------
 // The open windows' run loops, newest last: timers go on one of them.
-std::vector<IRunLoop*>& openRunLoops ()
-{
-	static std::vector<IRunLoop*> loops;
-	return loops;
-}
+TransientList<IRunLoop*> openRunLoops;
 
 //------------------------------------------------------------------------
 class Frame : public IPlatformFrame, public IEventHandler, public ITimerHandler
@@ -131,6 +154,7 @@ public:
 	{
 		return reinterpret_cast<void*> (static_cast<uintptr_t> (window));
 	}
+	void requestKeyboardFocus () override;
 
 	void onEvent () override { service (); }
 	void onTimer () override { service (); }
@@ -145,6 +169,8 @@ private:
 	void onButtonPress (const xcb_button_press_event_t& e);
 	void onButtonRelease (const xcb_button_release_event_t& e);
 	void onKey (const xcb_key_press_event_t& e, bool down);
+	void onClientMessage (const xcb_client_message_event_t& e);
+	void sendXEmbed (uint32_t message, xcb_timestamp_t time);
 	void drawDirty ();
 	bool makeBuffers ();
 	void releaseBuffers ();
@@ -172,6 +198,11 @@ private:
 	// In window pixels: what the views must redraw, and what must reach the window.
 	cairo_region_t* dirty{nullptr};
 	cairo_region_t* exposed{nullptr};
+
+	// XEmbed: the embedder's window once it said so, and what it told us.
+	xcb_atom_t xembedAtom{XCB_ATOM_NONE};
+	xcb_window_t embedder{0};
+	bool xembedFocused{false};
 
 	int32_t buttonsDown{0};
 	xcb_button_t lastClickButton{0};
@@ -219,9 +250,19 @@ bool Frame::open (uint32_t parentWindow)
 	                   static_cast<uint16_t> (std::max (1, pixelHeight ())), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
 	                   attributes->visual, XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK,
 	                   values);
+	// Hosts that embed by XEmbed read this as soon as attached() returns and
+	// give up without it; those that don't speak XEmbed ignore it.
+	xembedAtom = internAtom (connection, "_XEMBED");
+	const xcb_atom_t infoAtom = internAtom (connection, "_XEMBED_INFO");
+	if (infoAtom != XCB_ATOM_NONE)
+	{
+		const uint32_t info[] = {kXEmbedVersion, kXEmbedMapped};
+		xcb_change_property (connection, XCB_PROP_MODE_REPLACE, window, infoAtom, infoAtom, 32, 2, info);
+	}
 	keyboard.load (connection);
 	if (!makeBuffers ())
 		return false;
+	// Mapped by ourselves as well: hosts without XEmbed never map a child.
 	xcb_map_window (connection, window);
 	xcb_flush (connection);
 
@@ -233,7 +274,7 @@ bool Frame::open (uint32_t parentWindow)
 		return false;
 	}
 	handlersRegistered = true;
-	openRunLoops ().push_back (runLoop.get ());
+	openRunLoops.add (runLoop.get ());
 	return true;
 }
 
@@ -267,9 +308,7 @@ void Frame::unregisterHandlers ()
 	runLoop->unregisterTimer (this);
 	runLoop->unregisterEventHandler (this);
 	handlersRegistered = false;
-	auto& loops = openRunLoops ();
-	if (auto it = std::find (loops.rbegin (), loops.rend (), runLoop.get ()); it != loops.rend ())
-		loops.erase (std::next (it).base ());
+	openRunLoops.remove (runLoop.get ());
 }
 
 bool Frame::makeBuffers ()
@@ -443,6 +482,9 @@ void Frame::handleEvent (xcb_generic_event_t* event)
 		case XCB_MAPPING_NOTIFY:
 			keyboard.load (connection);
 			break;
+		case XCB_CLIENT_MESSAGE:
+			onClientMessage (*reinterpret_cast<xcb_client_message_event_t*> (event));
+			break;
 		default:
 			break;
 	}
@@ -506,6 +548,59 @@ void Frame::onKey (const xcb_key_press_event_t& e, bool down)
 		callback->platformOnKeyDown (key);
 	else
 		callback->platformOnKeyUp (key);
+}
+
+void Frame::onClientMessage (const xcb_client_message_event_t& e)
+{
+	if (e.type != xembedAtom || xembedAtom == XCB_ATOM_NONE || e.format != 32)
+		return;
+	switch (e.data.data32[1])
+	{
+		case kXEmbedEmbeddedNotify:
+			embedder = e.data.data32[3];
+			break;
+		case kXEmbedFocusIn:
+			// The embedder passes its keys on to us from now on.
+			xembedFocused = true;
+			break;
+		case kXEmbedFocusOut:
+			// Not taken as the end of a typed value: embedders send it also when
+			// the X focus moved into this very window, and a value must not be
+			// cut short then. A click elsewhere in the panel ends it.
+			xembedFocused = false;
+			break;
+		case kXEmbedWindowActivate:
+		case kXEmbedWindowDeactivate:
+			// The host's top-level window gained or lost the focus; our own
+			// focus within it stays as the embedder last set it.
+		default:
+			break;
+	}
+}
+
+void Frame::requestKeyboardFocus ()
+{
+	if (!connection || !window)
+		return;
+	// Hosts that don't speak XEmbed deliver no keys to a child that does not
+	// take the focus itself; XEmbed hosts are asked as well, so that they
+	// pass their keys our way and keep their own idea of the focus right.
+	xcb_set_input_focus (connection, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+	if (embedder && !xembedFocused)
+		sendXEmbed (kXEmbedRequestFocus, XCB_CURRENT_TIME);
+	xcb_flush (connection);
+}
+
+void Frame::sendXEmbed (uint32_t message, xcb_timestamp_t time)
+{
+	xcb_client_message_event_t event{};
+	event.response_type = XCB_CLIENT_MESSAGE;
+	event.format = 32;
+	event.window = embedder;
+	event.type = xembedAtom;
+	event.data.data32[0] = time;
+	event.data.data32[1] = message;
+	xcb_send_event (connection, 0, embedder, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*> (&event));
 }
 
 void Frame::drawDirty ()
@@ -599,9 +694,9 @@ SharedPointer<IPlatformFrame> createFrame (IPlatformFrameCallback* callback, con
 
 SharedPointer<IPlatformTimer> createTimer (IPlatformTimerCallback* callback)
 {
-	if (!callback || openRunLoops ().empty ())
+	if (!callback || openRunLoops.empty ())
 		return {};
-	return makeOwned<Timer> (callback, openRunLoops ().back ());
+	return makeOwned<Timer> (callback, openRunLoops.back ());
 }
 
 } // namespace X11

@@ -2,6 +2,7 @@
 // The toolkit's platform on Windows: GDI+ for drawing and images, a child
 // window class of this module for frames, SetTimer for timers.
 //------------------------------------------------------------------------
+#include "../../modulestatic.h"
 #include "../../vstguiinit.h"
 #include "../iplatformfactory.h"
 #include "gdiplusdrawcontext.h"
@@ -199,8 +200,8 @@ public:
 
 const IPlatformFactory& getPlatformFactory ()
 {
-	static Win32Factory factory;
-	return factory;
+	static NeverDestroyed<Win32Factory> factory;
+	return factory.get ();
 }
 
 } // namespace VSTGUI

@@ -486,11 +486,7 @@ LRESULT CALLBACK Win32Frame::windowProc (HWND hwnd, UINT message, WPARAM wParam,
 //------------------------------------------------------------------------
 namespace
 {
-std::map<UINT_PTR, Win32Timer*>& runningTimers ()
-{
-	static std::map<UINT_PTR, Win32Timer*> timers;
-	return timers;
-}
+TransientList<std::pair<UINT_PTR, Win32Timer*>> runningTimers;
 } // namespace
 
 Win32Timer::~Win32Timer () noexcept
@@ -504,7 +500,7 @@ bool Win32Timer::start (uint32_t fireTimeMs)
 	id = SetTimer (nullptr, 0, std::max<UINT> (USER_TIMER_MINIMUM, fireTimeMs), &Win32Timer::timerProc);
 	if (id == 0)
 		return false;
-	runningTimers ()[id] = this;
+	runningTimers.add ({id, this});
 	return true;
 }
 
@@ -513,23 +509,23 @@ bool Win32Timer::stop ()
 	if (id == 0)
 		return false;
 	KillTimer (nullptr, id);
-	runningTimers ().erase (id);
+	runningTimers.remove ({id, this});
 	id = 0;
 	return true;
 }
 
 void Win32Timer::stopAll ()
 {
-	while (!runningTimers ().empty ())
-		runningTimers ().begin ()->second->stop ();
+	while (!runningTimers.empty ())
+		runningTimers.back ().second->stop ();
 }
 
 void CALLBACK Win32Timer::timerProc (HWND, UINT, UINT_PTR id, DWORD)
 {
-	const auto it = runningTimers ().find (id);
-	if (it == runningTimers ().end ())
+	const auto* entry = runningTimers.find ([id] (const auto& e) { return e.first == id; });
+	if (!entry)
 		return;
-	SharedPointer<Win32Timer> keepAlive (it->second);
+	SharedPointer<Win32Timer> keepAlive (entry->second);
 	if (keepAlive->callback)
 		keepAlive->callback->fire ();
 }
