@@ -152,6 +152,11 @@ struct BlockCase
 	bool wide; // 64-bit samples
 };
 
+void PrintTo (const BlockCase& c, std::ostream* os)
+{
+	*os << c.rate << " Hz, blocks of " << c.blockSize << (c.wide ? ", 64-bit" : ", 32-bit");
+}
+
 class BlockPath : public testing::TestWithParam<BlockCase>
 {
 };

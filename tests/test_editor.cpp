@@ -265,6 +265,226 @@ TEST_F (EditorTest, TypingAValueParsesItThroughTheParameter)
 	EXPECT_FALSE (rvb->isEditingText ());
 }
 
+//------------------------------------------------------------------------
+// Value fields behave as text fields do: the click selects the value, keys
+// move the caret and select, Return takes the text, Escape drops it, Tab
+// moves on.
+
+/** One key of a field's editing: a character, or a virtual key with modifiers. */
+struct FieldKey
+{
+	int32_t character;
+	unsigned char virt;
+	unsigned char modifier;
+};
+constexpr FieldKey kLeft{0, VKEY_LEFT, 0}, kRight{0, VKEY_RIGHT, 0}, kHome{0, VKEY_HOME, 0},
+    kEnd{0, VKEY_END, 0}, kBack{0, VKEY_BACK, 0}, kDel{0, VKEY_DELETE, 0},
+    kShiftLeft{0, VKEY_LEFT, MODIFIER_SHIFT}, kShiftRight{0, VKEY_RIGHT, MODIFIER_SHIFT},
+    kShiftHome{0, VKEY_HOME, MODIFIER_SHIFT}, kCtrlA{'a', 0, MODIFIER_CONTROL};
+
+struct FieldCase
+{
+	const char* name;
+	std::vector<FieldKey> keys; // after the click that starts editing "1.60 s"
+	const char* text;           // what the field then holds
+	size_t selectionStart, selectionEnd;
+};
+void PrintTo (const FieldCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+const FieldCase kFieldCases[] = {
+    {"the click selects all, so typing replaces", {{'3', 0, 0}}, "3", 1, 1},
+    {"Right goes to the end", {kRight, {'0', 0, 0}}, "1.60 s0", 7, 7},
+    {"Left goes to the start", {kLeft, {'2', 0, 0}}, "21.60 s", 1, 1},
+    {"Backspace takes the selection", {kBack}, "", 0, 0},
+    {"Backspace at the end takes one character", {kEnd, kBack}, "1.60 ", 5, 5},
+    {"Delete at the start takes one character", {kHome, kDel}, ".60 s", 0, 0},
+    {"Shift+Left selects backwards", {kEnd, kShiftLeft, kShiftLeft}, "1.60 s", 4, 6},
+    {"Shift+Right selects forwards", {kHome, kShiftRight, kShiftRight, kShiftRight}, "1.60 s", 0, 3},
+    {"Shift+Home selects to the start", {kEnd, kLeft, kShiftHome}, "1.60 s", 0, 5},
+    {"typing replaces a Shift selection",
+     {kHome, kShiftRight, kShiftRight, kShiftRight, kShiftRight, {'2', 0, 0}, {'.', 0, 0}, {'5', 0, 0}},
+     "2.5 s",
+     3,
+     3},
+    {"Ctrl+A selects all again", {kEnd, kCtrlA}, "1.60 s", 0, 6},
+};
+
+class ValueField : public EditorTest, public ::testing::WithParamInterface<FieldCase>
+{
+};
+
+TEST_P (ValueField, KeysEditAndSelectLikeATextField)
+{
+	const FieldCase& c = GetParam ();
+	auto* rvb = findControl<CTextEdit> (frame, 4);
+	const CPoint field = inFrame (rvb, CPoint (10, 10));
+	press (field);
+	release (field);
+	ASSERT_TRUE (rvb->isEditingText ());
+	ASSERT_EQ (rvb->getEditText (), "1.60 s");
+	for (const FieldKey& k : c.keys)
+	{
+		VstKeyCode code{k.character, k.virt, k.modifier};
+		frame->platformOnKeyDown (code);
+	}
+	EXPECT_EQ (rvb->getEditText (), c.text);
+	EXPECT_EQ (rvb->getSelectionStart (), c.selectionStart);
+	EXPECT_EQ (rvb->getSelectionEnd (), c.selectionEnd);
+	EXPECT_TRUE (host.events.empty ()) << "nothing reaches the host before Return";
+}
+
+INSTANTIATE_TEST_SUITE_P (Keys, ValueField, ::testing::ValuesIn (kFieldCases));
+
+TEST_F (EditorTest, ATypedValueReplacesTheOldOneAsOneEdit)
+{
+	auto* rvb = findControl<CTextEdit> (frame, 4);
+	const CPoint field = inFrame (rvb, CPoint (10, 10));
+	press (field);
+	release (field);
+	type ("3.2");
+	key (VKEY_RETURN);
+	EXPECT_EQ (
+	    host.summary (), "b4 p4=" +
+	                         []
+	                         {
+		                         char v[32];
+		                         std::snprintf (v, sizeof (v), "%.6g",
+		                                        std::log (3.2 / 0.6) / std::log (8.0 / 0.6));
+		                         return std::string (v);
+	                         }() +
+	                         " e4");
+	EXPECT_EQ (rvb->getText ().getString (), "3.20 s");
+	EXPECT_FALSE (rvb->isEditingText ());
+	EXPECT_EQ (frame->getFocusView (), nullptr);
+
+	// With the unit kept, the parameter reads it too: "3.20 s" becomes "5 s".
+	host.events.clear ();
+	press (field);
+	key (VKEY_HOME);
+	for (int i = 0; i < 4; ++i)
+	{
+		VstKeyCode shiftRight{0, VKEY_RIGHT, MODIFIER_SHIFT};
+		frame->platformOnKeyDown (shiftRight);
+	}
+	type ("5");
+	EXPECT_EQ (rvb->getEditText (), "5 s");
+	key (VKEY_RETURN);
+	ASSERT_EQ (host.events.size (), 3u) << host.summary ();
+	EXPECT_NEAR (host.events[1].value, std::log (5. / 0.6) / std::log (8.0 / 0.6), 1e-6);
+	EXPECT_EQ (rvb->getText ().getString (), "5.00 s");
+}
+
+TEST_F (EditorTest, TextTheParameterCannotReadIsRefusedVisiblyAndBriefly)
+{
+	auto* rvb = findControl<CTextEdit> (frame, 4);
+	const CPoint field = inFrame (rvb, CPoint (10, 10));
+	press (field);
+	type ("fast");
+	key (VKEY_RETURN);
+	EXPECT_TRUE (host.events.empty ());
+	EXPECT_EQ (rvb->getText ().getString (), "1.60 s");
+	EXPECT_FALSE (rvb->isEditingText ());
+	ASSERT_TRUE (rvb->isShowingRefusal ());
+
+	// The refusal is drawn: the field's edge turns red for a moment.
+	auto context = getPlatformFactory ().createOffscreenContext (frame->getViewSize ().getSize (), 1.);
+	frame->drawFrame (context);
+	const auto pixels = context->readPixels ();
+	const CPoint edge = inFrame (rvb, CPoint (rvb->getWidth () / 2., 1.5));
+	const uint32_t p =
+	    pixels.argb[static_cast<size_t> (edge.y) * pixels.width + static_cast<size_t> (edge.x)];
+	EXPECT_GT ((p >> 16) & 0xFF, 150u) << std::hex << p;
+	EXPECT_LT ((p >> 8) & 0xFF, 120u) << std::hex << p;
+
+	CVSTGUITimer::fireAllPending ();
+	EXPECT_FALSE (rvb->isShowingRefusal ());
+}
+
+TEST_F (EditorTest, TabTakesTheTextAndMovesThroughTheFieldsInSignalOrder)
+{
+	// INPUT (LPCut, Predelay), ROOM (Size, Diffusion), DECAY (Rvb Time,
+	// HFDamp), OUTPUT (Mix, Level).
+	const int32_t order[] = {8, 3, 5, 6, 4, 7, 2, 1};
+	auto* first = findControl<CTextEdit> (frame, order[0]);
+	const CPoint field = inFrame (first, CPoint (10, 10));
+	press (field);
+	release (field);
+	type ("1000");
+	VstKeyCode tab{0, VKEY_TAB, 0};
+	frame->platformOnKeyDown (tab);
+	EXPECT_EQ (host.summary ().substr (0, 5), "b8 p8") << "Tab takes the typed value";
+	for (size_t i = 1; i < std::size (order); ++i)
+	{
+		auto* now = dynamic_cast<CTextEdit*> (frame->getFocusView ());
+		ASSERT_NE (now, nullptr);
+		EXPECT_EQ (now->getTag (), order[i]);
+		EXPECT_TRUE (now->isEditingText ());
+		EXPECT_EQ (now->getSelectionEnd () - now->getSelectionStart (), now->getEditText ().size ())
+		    << "the whole value is selected";
+		frame->platformOnKeyDown (tab);
+	}
+	EXPECT_EQ (frame->getFocusView (), first) << "round at the end";
+	VstKeyCode shiftTab{0, VKEY_TAB, MODIFIER_SHIFT};
+	frame->platformOnKeyDown (shiftTab);
+	ASSERT_NE (frame->getFocusView (), nullptr);
+	EXPECT_EQ (dynamic_cast<CControl*> (frame->getFocusView ())->getTag (), order[std::size (order) - 1]);
+}
+
+TEST_F (EditorTest, AClickInAFieldBeingEditedPlacesTheCaretAndADragSelects)
+{
+	auto* rvb = findControl<CTextEdit> (frame, 4);
+	press (inFrame (rvb, CPoint (10, 10)));
+	// Drawn once, so the field knows where its characters are.
+	auto context = getPlatformFactory ().createOffscreenContext (frame->getViewSize ().getSize (), 1.);
+	frame->drawFrame (context);
+	const CCoord y = rvb->getHeight () / 2.;
+	press (inFrame (rvb, CPoint (1, y)));
+	EXPECT_EQ (rvb->getSelectionStart (), 0u);
+	EXPECT_EQ (rvb->getSelectionEnd (), 0u);
+	drag (inFrame (rvb, CPoint (rvb->getWidth () - 1, y)));
+	release (inFrame (rvb, CPoint (rvb->getWidth () - 1, y)));
+	EXPECT_EQ (rvb->getSelectionStart (), 0u);
+	EXPECT_EQ (rvb->getSelectionEnd (), rvb->getEditText ().size ());
+	type ("2");
+	EXPECT_EQ (rvb->getEditText (), "2");
+	key (VKEY_LEFT);
+	VstKeyCode shiftEnd{0, VKEY_END, MODIFIER_SHIFT};
+	frame->platformOnKeyDown (shiftEnd);
+	for (double scale : {1., 2.})
+	{
+		auto shot = getPlatformFactory ().createOffscreenContext (frame->getViewSize ().getSize (), scale);
+		frame->drawFrame (shot);
+		EXPECT_TRUE (shot->writePNG ("editor-typing-" + std::to_string (static_cast<int> (scale)) + "x.png"));
+	}
+}
+
+TEST_F (EditorTest, TheFocusedControlShowsARingAndArrowKeysStillMoveAFader)
+{
+	auto* mix = findControl<CSlider> (frame, 2);
+	const auto render = [&]
+	{
+		auto context = getPlatformFactory ().createOffscreenContext (frame->getViewSize ().getSize (), 1.);
+		frame->drawFrame (context);
+		return context->readPixels ();
+	};
+	const auto before = render ();
+	press (inFrame (mix, CPoint (mix->getWidth () / 2., 2)));
+	release (inFrame (mix, CPoint (mix->getWidth () / 2., 2)));
+	ASSERT_EQ (frame->getFocusView (), mix);
+	const auto after = render ();
+	// A pixel just outside the fader's left edge, halfway down, changed.
+	const CPoint outside = inFrame (mix, CPoint (-1, mix->getHeight () / 2.));
+	const size_t i = static_cast<size_t> (outside.y) * before.width + static_cast<size_t> (outside.x);
+	EXPECT_NE (before.argb[i], after.argb[i]);
+
+	host.events.clear ();
+	key (VKEY_UP);
+	EXPECT_EQ (host.summary ().substr (0, 2), "b2");
+}
+
 TEST_F (EditorTest, BypassButtonTogglesTheBypassParameter)
 {
 	auto* bypass = findControl<COnOffButton> (frame, 0);

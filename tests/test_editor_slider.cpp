@@ -77,6 +77,11 @@ struct PressCase
 	const char* log; // the listener's record once the button is released
 };
 
+void PrintTo (const PressCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
 constexpr auto V = Axis::kVerticalMinTop;
 constexpr auto H = Axis::kHorizontalMinLeft;
 constexpr int32_t L = kLButton;

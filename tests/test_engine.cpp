@@ -358,6 +358,11 @@ struct FadeTiming
 	int firstSilent, installed, backToOne;
 };
 
+void PrintTo (const FadeTiming& c, std::ostream* os)
+{
+	*os << c.rate << " Hz";
+}
+
 class EngineFade : public testing::TestWithParam<FadeTiming>
 {
 };

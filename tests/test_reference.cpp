@@ -20,6 +20,11 @@ struct Scenario
 	int32 blockSize;
 };
 
+void PrintTo (const Scenario& c, std::ostream* os)
+{
+	*os << c.rate << " Hz, a change every " << c.changeEveryBlocks << " blocks of " << c.blockSize;
+}
+
 class ReferenceMatch : public testing::TestWithParam<Scenario>
 {
 };

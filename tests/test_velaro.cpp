@@ -210,6 +210,11 @@ struct MixZeroCase
 	int channels;
 };
 
+void PrintTo (const MixZeroCase& c, std::ostream* os)
+{
+	*os << c.precision << "-bit, blocks of " << c.block << ", " << c.channels << " channel(s)";
+}
+
 class MixZero : public VelaroTool, public testing::WithParamInterface<MixZeroCase>
 {
 };
@@ -257,6 +262,11 @@ struct TailCase
 	const char* rvbTime;
 	bool tail;
 };
+
+void PrintTo (const TailCase& c, std::ostream* os)
+{
+	*os << c.rate << " Hz, Rvb Time " << c.rvbTime << (c.tail ? ", with tail" : ", no tail");
+}
 
 class Tail : public VelaroTool, public testing::WithParamInterface<TailCase>
 {
@@ -391,6 +401,11 @@ struct ErrorCase
 	int exitCode;
 	const char* message;
 };
+
+void PrintTo (const ErrorCase& c, std::ostream* os)
+{
+	*os << c.what;
+}
 
 class Errors : public VelaroTool, public testing::WithParamInterface<ErrorCase>
 {
@@ -848,6 +863,11 @@ struct BadTableCase
 	std::string rows;
 	const char* message;
 };
+
+void PrintTo (const BadTableCase& c, std::ostream* os)
+{
+	*os << c.what;
+}
 
 class BadPresetTable : public VelaroTool, public testing::WithParamInterface<BadTableCase>
 {

@@ -178,6 +178,11 @@ struct KnownDecay
 	double rate;
 };
 
+void PrintTo (const KnownDecay& c, std::ostream* os)
+{
+	*os << "T60 " << c.t60 << " s at " << c.rate << " Hz";
+}
+
 class ExponentialDecay : public testing::TestWithParam<KnownDecay>
 {
 };

@@ -385,6 +385,11 @@ struct SliderCase
 	double drag;
 };
 
+void PrintTo (const SliderCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
 class X11EditorSlider : public X11Editor, public testing::WithParamInterface<SliderCase>
 {
 };

@@ -211,6 +211,12 @@ struct ScaleCase
 	RunLoop::FdPolicy policy;
 };
 
+void PrintTo (const ScaleCase& c, std::ostream* os)
+{
+	*os << "scale " << c.scale
+	    << (c.policy == RunLoop::FdPolicy::everyTurn ? ", called every turn" : ", called when readable");
+}
+
 class X11FrameScale : public X11Frame, public testing::WithParamInterface<ScaleCase>
 {
 };

@@ -1,6 +1,9 @@
 #include "cframe.h"
 #include "cdrawcontext.h"
+#include "cgraphicspath.h"
+#include "controls/ctextedit.h"
 #include "platform/iplatformfactory.h"
+#include <algorithm>
 
 namespace VSTGUI
 {
@@ -73,6 +76,8 @@ void CFrame::setFocusView (CView* view)
 		return;
 	CView* old = focusView;
 	focusView = view;
+	invalidFocusRing (old);
+	invalidFocusRing (view);
 	if (old)
 		old->looseFocus ();
 	if (focusView)
@@ -81,6 +86,56 @@ void CFrame::setFocusView (CView* view)
 		if (platformFrame)
 			platformFrame->requestKeyboardFocus ();
 	}
+}
+
+bool CFrame::advanceNextFocusView (CView* oldFocus, bool reverse)
+{
+	std::vector<CView*> fields;
+	forEachView (this,
+	             [&] (CView* v)
+	             {
+		             if (v->isVisible () && v->getWantsFocus () && dynamic_cast<CTextEdit*> (v))
+			             fields.push_back (v);
+	             });
+	if (fields.empty ())
+		return false;
+	auto it = std::find (fields.begin (), fields.end (), oldFocus);
+	size_t next = 0;
+	if (it == fields.end ())
+		next = reverse ? fields.size () - 1 : 0;
+	else
+	{
+		const size_t i = static_cast<size_t> (it - fields.begin ());
+		next = reverse ? (i + fields.size () - 1) % fields.size () : (i + 1) % fields.size ();
+	}
+	setFocusView (fields[next]);
+	return true;
+}
+
+void CFrame::setFocusDrawingEnabled (bool state)
+{
+	if (focusDrawing == state)
+		return;
+	invalidFocusRing (focusView);
+	focusDrawing = state;
+	invalidFocusRing (focusView);
+}
+
+CRect CFrame::focusRingRect (CView* view) const
+{
+	CPoint topLeft = view->getViewSize ().getTopLeft ();
+	CPoint bottomRight = view->getViewSize ().getBottomRight ();
+	view->localToFrame (topLeft);
+	view->localToFrame (bottomRight);
+	CRect r (topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
+	r.extend (focusWidth, focusWidth);
+	return r;
+}
+
+void CFrame::invalidFocusRing (CView* view)
+{
+	if (focusDrawing && view && view->getFrame () == this)
+		invalidRect (focusRingRect (view));
 }
 
 void CFrame::onViewRemoved (CView* view)
@@ -129,6 +184,19 @@ void CFrame::platformDrawRect (CDrawContext* context, const CRect& rect)
 	context->saveGlobalState ();
 	context->setClipRect (rect);
 	drawRect (context, rect);
+	if (focusDrawing && focusView && focusView->isVisible ())
+	{
+		CRect ring = focusRingRect (focusView);
+		if (ring.rectOverlap (rect))
+		{
+			ring.inset (focusWidth / 2., focusWidth / 2.);
+			context->setLineWidth (focusWidth);
+			context->setFrameColor (focusColor);
+			auto path = owned (new CGraphicsPath);
+			path->addRoundRect (ring, focusWidth * 2.);
+			context->drawGraphicsPath (path, CDrawContext::kPathStroked);
+		}
+	}
 	context->restoreGlobalState ();
 }
 
@@ -191,10 +259,12 @@ bool CFrame::platformOnMouseWheel (const CPoint& where, const CMouseWheelAxis& a
 
 bool CFrame::platformOnKeyDown (VstKeyCode& keyCode)
 {
-	if (!opened || !focusView)
+	if (!opened)
 		return false;
 	remember ();
-	const bool result = focusView->onKeyDown (keyCode) == 1;
+	bool result = focusView && focusView->onKeyDown (keyCode) == 1;
+	if (!result && keyCode.virt == VKEY_TAB && !(keyCode.modifier & (MODIFIER_CONTROL | MODIFIER_ALTERNATE)))
+		result = advanceNextFocusView (focusView, (keyCode.modifier & MODIFIER_SHIFT) != 0);
 	forget ();
 	return result;
 }

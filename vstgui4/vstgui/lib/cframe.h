@@ -43,6 +43,17 @@ public:
 
 	void setFocusView (CView* view);
 	CView* getFocusView () const { return focusView; }
+	/** Tab and Shift+Tab: the focus moves to the next (previous) value field,
+	    in the order of the view tree, round at the ends. */
+	bool advanceNextFocusView (CView* oldFocus, bool reverse = false);
+
+	/** A ring around the focused control, drawn over the views. */
+	void setFocusDrawingEnabled (bool state);
+	bool focusDrawingEnabled () const { return focusDrawing; }
+	void setFocusColor (const CColor& color) { focusColor = color; }
+	const CColor& getFocusColor () const { return focusColor; }
+	void setFocusWidth (CCoord width) { focusWidth = width; }
+	CCoord getFocusWidth () const { return focusWidth; }
 	/** Called by a view that leaves the tree. */
 	void onViewRemoved (CView* view);
 
@@ -73,7 +84,13 @@ protected:
 private:
 	VSTGUIEditorInterface* editor;
 	SharedPointer<IPlatformFrame> platformFrame;
+	CRect focusRingRect (CView* view) const;
+	void invalidFocusRing (CView* view);
+
 	CView* focusView{nullptr};
+	bool focusDrawing{false};
+	CColor focusColor{100, 170, 255, 200};
+	CCoord focusWidth{2.};
 	std::vector<CRect> invalidRects;
 	double scaleFactor{1.};
 	bool opened{false};

@@ -135,6 +135,29 @@ ViewRect VST3Editor::scaledRect () const
 	                 static_cast<int32> (std::lround (templateSize.y * contentScale)));
 }
 
+void VST3Editor::applyFocusDrawing ()
+{
+	// VSTGUI's own setting: custom "FocusDrawing" with enabled, color (a
+	// colour or its name) and width.
+	const UIAttributes* focus = description->getCustomAttributes ("FocusDrawing");
+	if (!focus)
+		return;
+	bool enabled = false;
+	if (const auto* v = focus->getAttributeValue ("enabled"))
+		UIAttributes::stringToBool (*v, enabled);
+	if (const auto* v = focus->getAttributeValue ("color"))
+	{
+		CColor c;
+		if (description->getColor (*v, c))
+			frame->setFocusColor (c);
+	}
+	double width = 0.;
+	if (const auto* v = focus->getAttributeValue ("width");
+	    v && UIAttributes::stringToDouble (*v, width) && width > 0.)
+		frame->setFocusWidth (width);
+	frame->setFocusDrawingEnabled (enabled);
+}
+
 bool VST3Editor::open (void* parent, const PlatformType& type)
 {
 	if (!valid || frame)
@@ -149,6 +172,7 @@ bool VST3Editor::open (void* parent, const PlatformType& type)
 		return false;
 	}
 	frame->addView (view);
+	applyFocusDrawing ();
 
 	std::unique_ptr<IPlatformFrameConfig> config;
 #if !defined(_WIN32)

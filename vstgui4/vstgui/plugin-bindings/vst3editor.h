@@ -109,6 +109,7 @@ protected:
 	~VST3Editor () override;
 
 private:
+	void applyFocusDrawing ();
 	struct Binding
 	{
 		Steinberg::Vst::Parameter* parameter;

@@ -166,6 +166,17 @@ bool UIDescription::readResources (const UINode& d)
 		}
 	}
 
+	// Editor settings: each entry holds its values under "attributes".
+	if (const UINode* section = d.find ("custom"); section && section->isObject ())
+		for (const UINode& entry : section->members)
+			if (const UINode* attributes = entry.find ("attributes"); attributes && attributes->isObject ())
+			{
+				UIAttributes& a = custom[entry.key];
+				for (const UINode& value : attributes->members)
+					if (value.isString ())
+						a.setAttribute (value.key, value.text);
+			}
+
 	if (const UINode* section = d.find ("fonts"); section && section->isObject ())
 		for (const UINode& entry : section->members)
 		{
@@ -349,6 +360,12 @@ CFontRef UIDescription::getFont (const std::string& name) const
 	if (name == "~ NormalFont")
 		return getNormalFont ();
 	return nullptr;
+}
+
+const UIAttributes* UIDescription::getCustomAttributes (const std::string& name) const
+{
+	auto it = custom.find (name);
+	return it == custom.end () ? nullptr : &it->second;
 }
 
 bool UIDescription::getColor (const std::string& name, CColor& color) const

@@ -36,6 +36,9 @@ public:
 	bool hasTemplate (const std::string& name) const;
 	/** The template's size attribute. */
 	bool getTemplateSize (const std::string& name, CPoint& size) const;
+	/** A named set of settings of the "custom" section (as "FocusDrawing"),
+	    or null. */
+	const UIAttributes* getCustomAttributes (const std::string& name) const;
 	/** The attributes the view's creators write back. */
 	bool getViewAttributes (CView* view, UIAttributes& attributes) const;
 
@@ -65,6 +68,7 @@ private:
 	std::map<std::string, SharedPointer<CGradient>> gradients;
 	std::map<std::string, int32_t> controlTags;
 	std::map<std::string, const UINode*> templates;
+	std::map<std::string, UIAttributes> custom;
 };
 
 } // namespace VSTGUI
