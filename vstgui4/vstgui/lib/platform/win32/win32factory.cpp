@@ -86,6 +86,14 @@ bool registerFrameClass ()
 	wc.hCursor = LoadCursorW (nullptr, reinterpret_cast<LPCWSTR> (IDC_ARROW));
 	wc.lpszClassName = className;
 	frameClass = RegisterClassExW (&wc);
+	if (!frameClass && GetLastError () == ERROR_CLASS_ALREADY_EXISTS)
+	{
+		// An earlier copy of the module at this same address was unloaded
+		// without ExitDll and left its class behind, pointing at code that is
+		// gone: no window of it can exist any more, so it is replaced.
+		if (UnregisterClassW (className, classInstance))
+			frameClass = RegisterClassExW (&wc);
+	}
 	return frameClass != 0;
 }
 

@@ -1,10 +1,10 @@
 #include "win32frame.h"
+#include "../../modulestatic.h"
 
 // The window's scale is the host's content scale (IPlugViewContentScaleSupport),
 // as on Linux: the host sizes the parent window, so the editor does not follow
 // the screen's DPI on its own.
 #include <cmath>
-#include <map>
 #include <windowsx.h>
 
 namespace VSTGUI
