@@ -9,6 +9,8 @@ add_library(nqplug STATIC
   source/plugstate.cpp
   source/plugprocessor.cpp
   source/plugcontroller.cpp
+  source/decaymodel.cpp
+  source/decaydisplay.cpp
   source/plugparameters.cpp
   source/engine/engine_setup.cpp
   source/engine/engine_control.cpp

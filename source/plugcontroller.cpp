@@ -1,4 +1,5 @@
 #include "plugcontroller.h"
+#include "decaydisplay.h"
 #include "plugaboutcontroller.h"
 #include "plugparameters.h"
 #include "plugparamtable.h"
@@ -107,6 +108,32 @@ VSTGUI::IController* PlugController::createSubController (VSTGUI::UTF8StringPtr 
 	if (name && std::strcmp (name, "AboutController") == 0)
 		return new (std::nothrow) PlugAboutController<PlugController>;
 	return nullptr;
+}
+
+VSTGUI::CView* PlugController::createCustomView (VSTGUI::UTF8StringPtr name,
+                                                 const VSTGUI::UIAttributes& attributes,
+                                                 const VSTGUI::IUIDescription* description,
+                                                 VSTGUI::VST3Editor* /*editor*/)
+{
+	using namespace VSTGUI;
+	if (!name || std::strcmp (name, "DecayDisplay") != 0 || !description)
+		return nullptr;
+	CPoint origin, size;
+	const std::string* o = attributes.getAttributeValue ("origin");
+	const std::string* s = attributes.getAttributeValue ("size");
+	if (!o || !s || !UIAttributes::stringToPoint (*o, origin) || !UIAttributes::stringToPoint (*s, size))
+		return nullptr;
+	// The look comes from the description's own colours and fonts.
+	DecayDisplay::Colors colors;
+	description->getColor ("accent", colors.curve);
+	description->getColor ("panel-frame", colors.grid);
+	description->getColor ("dim", colors.text);
+	if (description->getColor ("dim", colors.input))
+		colors.input.alpha = 110;
+	CFontRef axis = description->getFont ("axis");
+	CFontRef title = description->getFont ("section");
+	return new (std::nothrow) DecayDisplay (CRect (origin, size), this, colors,
+	                                        axis ? axis : getNormalFont (), title ? title : getNormalFont ());
 }
 
 } // namespace NQ

@@ -1,6 +1,7 @@
 // The plug-in's editor, built headless from the bundle's real UI description:
 // its views and bindings, edits reaching the host, changes coming from the
 // host, the about area, and what happens with a damaged description.
+#include "decaydisplay.h"
 #include "edit_recorder.h"
 #include "plugaboutcontroller.h"
 #include "plugcontroller.h"
@@ -212,6 +213,43 @@ TEST_F (EditorTest, HostChangesMoveTheControlsWithoutEchoingAnEdit)
 	controller->setParamNormalized (0, 1.0);
 	EXPECT_EQ (findControl<COnOffButton> (frame, 0)->getValue (), 1.f);
 	EXPECT_TRUE (host.events.empty ());
+}
+
+TEST_F (EditorTest, DecayDisplayFollowsTheParametersThatShapeTheDecay)
+{
+	NQ::DecayDisplay* display = nullptr;
+	forEachView (frame,
+	             [&] (CView* v)
+	             {
+		             if (auto* d = dynamic_cast<NQ::DecayDisplay*> (v))
+			             display = d;
+	             });
+	ASSERT_NE (display, nullptr);
+	CPoint tl = display->getViewSize ().getTopLeft ();
+	display->localToFrame (tl);
+	const CRect area (tl, display->getViewSize ().getSize ());
+	const auto redrawn = [&]
+	{
+		bool hit = false;
+		for (const CRect& r : frame->takeInvalidRects ())
+			hit = hit || r.rectOverlap (area);
+		return hit;
+	};
+
+	// Longer Rvb Time: longer decay at every frequency.
+	const double before = display->model ().t60At (1000.);
+	controller->setParamNormalized (4, 0.8);
+	EXPECT_TRUE (redrawn ());
+	EXPECT_GT (display->model ().t60At (1000.), before * 1.5);
+	// More HFDamp: shorter highs, same lows.
+	const double lows = display->model ().t60At (100.), highs = display->model ().t60At (8000.);
+	controller->setParamNormalized (7, 1.0);
+	EXPECT_TRUE (redrawn ());
+	EXPECT_NEAR (display->model ().t60At (100.), lows, lows * 0.02);
+	EXPECT_LT (display->model ().t60At (8000.), highs * 0.8);
+	// Mix shapes nothing of the decay: the display stays as it is.
+	controller->setParamNormalized (2, 0.9);
+	EXPECT_FALSE (redrawn ());
 }
 
 TEST_F (EditorTest, TellsTheHostWhichParameterIsUnderThePointer)
@@ -541,7 +579,7 @@ TEST (EditorCreation, OnlyTheNameEditorGivesAnEditorAndItSetsLinearKnobs)
 	ViewRect size;
 	EXPECT_EQ (view->getSize (&size), kResultTrue);
 	EXPECT_EQ (size.getWidth (), 660);
-	EXPECT_EQ (size.getHeight (), 336);
+	EXPECT_EQ (size.getHeight (), 440);
 	EXPECT_EQ (view->isPlatformTypeSupported (kNativeWindow), kResultTrue);
 	EXPECT_EQ (view->isPlatformTypeSupported (kForeignWindow), kResultFalse);
 	EXPECT_EQ (view->attached (nullptr, kNativeWindow), kResultFalse);
@@ -840,7 +878,7 @@ TEST_F (DamagedDescription, GivesNoEditor)
 	    {"missing bitmap", replaced (original, "fader_cap.png", "no_such_file.png")},
 	    {"unknown bitmap name",
 	     replaced (original, "\"handle-bitmap\": \"fader_cap\"", "\"handle-bitmap\": \"nope\"")},
-	    {"bad size", replaced (original, "\"660, 336\"", "\"660, tall\"")},
+	    {"bad size", replaced (original, "\"660, 440\"", "\"660, tall\"")},
 	    {"bad colour", replaced (original, "\"#15181dff\"", "\"#15181dzz\"")},
 	    {"bad orientation",
 	     replaced (original, "\"orientation\": \"vertical\"", "\"orientation\": \"sideways\"")},
@@ -871,7 +909,7 @@ TEST_F (EditorTest, RendersCrispAtOneAndTwoTimes)
 		frame->drawFrame (context);
 		const auto pixels = context->readPixels ();
 		EXPECT_EQ (pixels.width, 660 * scale);
-		EXPECT_EQ (pixels.height, 336 * scale);
+		EXPECT_EQ (pixels.height, 440 * scale);
 		// Opaque everywhere, and far from one flat colour.
 		size_t opaque = 0;
 		std::set<uint32_t> colours;

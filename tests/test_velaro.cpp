@@ -1,7 +1,9 @@
 // The velaro tool end to end: the built program run as a user runs it,
 // against the built bundle, with the bundle also opened here through
 // hostkit to check what the tool did.
+#include "decaymodel.h"
 #include "hostkit/host.h"
+#include "plugparamtable.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "public.sdk/source/common/memorystream.h"
@@ -737,6 +739,102 @@ std::string valueOf (const std::vector<std::pair<std::string, std::string>>& row
 			return value;
 	ADD_FAILURE () << "no column " << column;
 	return "0";
+}
+
+//------------------------------------------------------------------------
+// The editor's decay display against what the analysis measures.
+
+/** T30 of an octave band as the analysis measures it, from the display's
+    model: the band (a sixth-order Butterworth band-pass) sees a sum of
+    decays, one per frequency, each weighted by the input low-pass and the
+    band filter; its Schroeder curve is fitted from -5 to -35 dB. */
+double bandT30 (const NQ::DecayModel& model, double centreHz)
+{
+	struct Part
+	{
+		double weight, t60;
+	};
+	std::vector<Part> parts;
+	const double q = 1.0 / (std::sqrt (2.0) - 1.0 / std::sqrt (2.0));
+	for (int i = -96; i <= 96; ++i)
+	{
+		const double hz = centreHz * std::pow (2.0, i / 24.0);
+		if (hz >= 24000.0)
+			continue;
+		const double x = q * (hz / centreHz - centreHz / hz);
+		const double band = 1.0 / (1.0 + std::pow (x, 6.0));
+		const double input = model.inputGainAt (hz);
+		parts.push_back ({input * input * band * hz, model.t60At (hz)});
+	}
+	// The backward-integrated energy from t on, relative to all of it.
+	const auto schroederDb = [&] (double t)
+	{
+		double now = 0.0, all = 0.0;
+		for (const Part& p : parts)
+		{
+			now += p.weight * p.t60 * std::pow (10.0, -6.0 * t / p.t60);
+			all += p.weight * p.t60;
+		}
+		return 10.0 * std::log10 (now / all);
+	};
+	const auto timeAt = [&] (double db)
+	{
+		double lo = 0.0, hi = 60.0;
+		for (int i = 0; i < 60; ++i)
+		{
+			const double mid = 0.5 * (lo + hi);
+			(schroederDb (mid) > db ? lo : hi) = mid;
+		}
+		return lo;
+	};
+	return 2.0 * (timeAt (-35.0) - timeAt (-5.0));
+}
+
+double normalizedOf (NQ::ParamId id, double plain)
+{
+	const NQ::ParamDef& d = NQ::kParamTable[id];
+	return d.law == NQ::ParamLaw::Exponential
+	           ? std::log (plain / d.minPlain) / std::log (d.maxPlain / d.minPlain)
+	           : (plain - d.minPlain) / (d.maxPlain - d.minPlain);
+}
+
+TEST_F (VelaroTool, DecayDisplayAgreesWithTheMeasuredOctaveBands)
+{
+	struct Case
+	{
+		std::string name; // empty: the defaults
+		double rvbTime, size, hfDamp, lpCut;
+	};
+	std::vector<Case> cases{{"", 1.6, 10000, 75, 2500}};
+	for (const auto& row : presetTable ())
+		cases.push_back ({valueOf (row, "Name"), std::stod (valueOf (row, "Rvb Time")),
+		                  std::stod (valueOf (row, "Size")), std::stod (valueOf (row, "HFDamp")),
+		                  std::stod (valueOf (row, "LPCut"))});
+	const double centres[] = {125, 250, 500, 1000, 2000, 4000, 8000};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE (c.name.empty () ? "defaults" : c.name);
+		std::vector<std::string> args{"analyze", "--no-plot", "--quiet"};
+		if (!c.name.empty ())
+			args.insert (args.end (), {"--preset", c.name, "--set", "Mix=100"});
+		const RunResult r = run (args);
+		ASSERT_EQ (r.exitCode, 0) << r.err;
+		const auto measured = t30Column (r.out);
+		ASSERT_EQ (measured.size (), 7u) << r.out;
+
+		NQ::DecayModel::Settings s;
+		s.rvbTime = normalizedOf (NQ::kRvbTimeId, c.rvbTime);
+		s.size = normalizedOf (NQ::kSizeId, c.size);
+		s.hfDamp = normalizedOf (NQ::kHFDampId, c.hfDamp);
+		s.lpCut = normalizedOf (NQ::kLPCutId, c.lpCut);
+		const NQ::DecayModel model (s);
+		for (size_t b = 0; b < 7; ++b)
+		{
+			const double shown = bandT30 (model, centres[b]);
+			const double tolerance = std::max (0.10 * measured[b].second, 0.05);
+			EXPECT_NEAR (shown, measured[b].second, tolerance) << measured[b].first;
+		}
+	}
 }
 
 TEST_F (VelaroTool, ListsTheFactoryPresetsAndLoadsThemByName)

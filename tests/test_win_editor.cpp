@@ -330,13 +330,13 @@ TEST (WindowsEditor, DrawsInTheHostWindowWithTheLinuxLayout)
 	ViewRect size;
 	editor.view->getSize (&size);
 	ASSERT_EQ (size.getWidth (), 660);
-	ASSERT_EQ (size.getHeight (), 336);
+	ASSERT_EQ (size.getHeight (), 440);
 	HWND child = editor.editorWindow ();
 	ASSERT_TRUE (child);
 	RECT r;
 	GetClientRect (child, &r);
 	EXPECT_EQ (r.right, 660);
-	EXPECT_EQ (r.bottom, 336);
+	EXPECT_EQ (r.bottom, 440);
 
 	// The about line on, as in the reference render.
 	window.mouse (12 + 9, 300 + 4 + 9, MOUSEEVENTF_LEFTDOWN);
@@ -344,7 +344,7 @@ TEST (WindowsEditor, DrawsInTheHostWindowWithTheLinuxLayout)
 
 	int width = 0, height = 0;
 	const auto shot = window.capture (width, height);
-	ASSERT_GE (height, kToolbarHeight + 336);
+	ASSERT_GE (height, kToolbarHeight + 440);
 	const std::filesystem::path out = envOr ("NQ_EDITOR_SCREENSHOT", "editor-windows.png");
 	ASSERT_TRUE (writePng (shot, width, height, out));
 	std::printf ("screenshot: %s (%d x %d)\n", out.string ().c_str (), width, height);
@@ -360,7 +360,7 @@ TEST (WindowsEditor, DrawsInTheHostWindowWithTheLinuxLayout)
 	int lw = 0, lh = 0;
 	ASSERT_TRUE (readPng (reference, linux, lw, lh)) << reference;
 	ASSERT_EQ (lw, 660);
-	ASSERT_EQ (lh, 336);
+	ASSERT_EQ (lh, 440);
 
 	// Layout, not pixels: the mean brightness of every 16 by 16 block, relative
 	// to the block's contrast (so that dim text counts as much as bright). Fonts
@@ -370,7 +370,7 @@ TEST (WindowsEditor, DrawsInTheHostWindowWithTheLinuxLayout)
 	constexpr int kBlock = 16;
 	double worst = 0.;
 	int worstX = 0, worstY = 0;
-	for (int by = 0; by + kBlock <= 336; by += kBlock)
+	for (int by = 0; by + kBlock <= 440; by += kBlock)
 		for (int bx = 0; bx + kBlock <= 660; bx += kBlock)
 		{
 			double sumA = 0., sumB = 0., minA = 255., maxA = 0., minB = 255., maxB = 0.;
