@@ -10,6 +10,7 @@ add_library(nqplug STATIC
   source/plugprocessor.cpp
   source/plugcontroller.cpp
   source/decaymodel.cpp
+  source/panelsettings.cpp
   source/decaydisplay.cpp
   source/plugparameters.cpp
   source/engine/engine_setup.cpp

@@ -98,7 +98,25 @@ IPlugView* PLUGIN_API PlugController::createView (FIDString name)
 		editor->release ();
 		return nullptr;
 	}
+	// Reopens at the size it was left at; one the editor does not offer is ignored.
+	if (editor)
+		editor->setZoomFactor (panel.editorZoom);
 	return editor;
+}
+
+tresult PLUGIN_API PlugController::setState (IBStream* state)
+{
+	return readPanelSettings (state, panel);
+}
+
+tresult PLUGIN_API PlugController::getState (IBStream* state)
+{
+	return writePanelSettings (state, panel);
+}
+
+void PlugController::onZoomChanged (VSTGUI::VST3Editor* /*editor*/, double zoomFactor)
+{
+	panel.editorZoom = zoomFactor;
 }
 
 VSTGUI::IController* PlugController::createSubController (VSTGUI::UTF8StringPtr name,

@@ -3,6 +3,7 @@
 //------------------------------------------------------------------------
 #pragma once
 
+#include "panelsettings.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 #include "vstgui/plugin-bindings/vst3editor.h"
 
@@ -20,6 +21,12 @@ public:
 	Steinberg::tresult PLUGIN_API setComponentState (Steinberg::IBStream* stream) SMTG_OVERRIDE;
 	/** The editor from "plug.uidesc", for the view name "editor" only. */
 	Steinberg::IPlugView* PLUGIN_API createView (Steinberg::FIDString name) SMTG_OVERRIDE;
+	/** The panel's own settings (not the sound's): see PanelSettings. */
+	Steinberg::tresult PLUGIN_API setState (Steinberg::IBStream* state) SMTG_OVERRIDE;
+	Steinberg::tresult PLUGIN_API getState (Steinberg::IBStream* state) SMTG_OVERRIDE;
+
+	const PanelSettings& panelSettings () const { return panel; }
+	void setKeepMix (bool state) { panel.keepMix = state; }
 
 	/** The decay display, for "DecayDisplay" only. */
 	VSTGUI::CView* createCustomView (VSTGUI::UTF8StringPtr name, const VSTGUI::UIAttributes& attributes,
@@ -30,8 +37,12 @@ public:
 	                                          const VSTGUI::IUIDescription* description,
 	                                          VSTGUI::VST3Editor* editor) override;
 
+	void onZoomChanged (VSTGUI::VST3Editor* editor, double zoomFactor) override;
+
 private:
 	void addParameters ();
+
+	PanelSettings panel;
 };
 
 } // namespace NQ

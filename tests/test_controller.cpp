@@ -5,6 +5,8 @@
 #include "plugparamtable.h"
 #include "plugprocessor.h"
 #include "plugstate.h"
+#include "vstgui/lib/vstguiinit.h"
+#include "vstgui/plugin-bindings/vst3editor.h"
 
 #include "base/source/fobject.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
@@ -226,14 +228,96 @@ TEST_F (ControllerTest, SecondInitializeAddsNothingAndStillSucceeds)
 	bare->release ();
 }
 
-TEST_F (ControllerTest, KeepsNoStateOfItsOwn)
+//------------------------------------------------------------------------
+// The controller's own state: the panel's settings, never the sound's.
+
+Bytes bytesOf (MemoryStream& stream)
 {
-	MemoryStream stream;
-	EXPECT_EQ (controller->getState (&stream), kNotImplemented);
-	EXPECT_EQ (stream.getSize (), 0);
-	EXPECT_EQ (controller->setState (streamOf (stateBytes (distinctRecord ()))), kNotImplemented);
-	EXPECT_EQ (controller->getParamNormalized (NQ::kBypassId), 0.0);
+	const auto* data = reinterpret_cast<const uint8_t*> (stream.getData ());
+	return Bytes (data, data + stream.getSize ());
 }
+
+TEST_F (ControllerTest, PanelSettingsTravelInTheControllersOwnState)
+{
+	VSTGUI::setResourceFolder (std::string (NQ_BUNDLE_PATH) + "/Contents/Resources");
+	controller->setKeepMix (true);
+	auto* view = controller->createView ("editor");
+	ASSERT_NE (view, nullptr);
+	auto* editor = dynamic_cast<VSTGUI::VST3Editor*> (view);
+	ASSERT_TRUE (editor->setZoomFactor (1.5));
+	view->release ();
+	MemoryStream saved;
+	ASSERT_EQ (controller->getState (&saved), kResultOk);
+	EXPECT_EQ (saved.getSize (), 20);
+
+	// A second instance, as a project reopens: the panel comes back as it was.
+	IPtr<NQ::PlugController> other = Steinberg::owned (new NQ::PlugController);
+	ASSERT_EQ (other->initialize (nullptr), kResultOk);
+	ASSERT_EQ (other->setState (streamOf (bytesOf (saved))), kResultOk);
+	EXPECT_TRUE (other->panelSettings ().keepMix);
+	EXPECT_EQ (other->panelSettings ().editorZoom, 1.5);
+	auto* reopened = other->createView ("editor");
+	ASSERT_NE (reopened, nullptr);
+	ViewRect size;
+	ASSERT_EQ (reopened->getSize (&size), kResultTrue);
+	EXPECT_EQ (size.getWidth (), 990);
+	EXPECT_EQ (size.getHeight (), 660);
+	reopened->release ();
+	other->terminate ();
+}
+
+struct DamagedPanelState
+{
+	const char* what;
+	Bytes bytes;
+	tresult result;
+};
+void PrintTo (const DamagedPanelState& c, std::ostream* os)
+{
+	*os << c.what;
+}
+
+Bytes panelBytes (const char* magic, int32_t version, int32_t flags, double zoom)
+{
+	Bytes b (magic, magic + 4);
+	const auto put = [&b] (const void* p, size_t n)
+	{ b.insert (b.end (), static_cast<const uint8_t*> (p), static_cast<const uint8_t*> (p) + n); };
+	put (&version, 4);
+	put (&flags, 4);
+	put (&zoom, 8);
+	return b;
+}
+
+Bytes firstBytes (Bytes b, size_t n)
+{
+	b.resize (n);
+	return b;
+}
+
+class ControllerPanelState : public ControllerTest, public ::testing::WithParamInterface<DamagedPanelState>
+{
+};
+
+TEST_P (ControllerPanelState, AnythingButItsOwnSettingsGivesTheDefaults)
+{
+	controller->setKeepMix (true);
+	const Values before = values ();
+	EXPECT_EQ (controller->setState (streamOf (GetParam ().bytes)), GetParam ().result);
+	EXPECT_EQ (controller->panelSettings (), NQ::PanelSettings{});
+	EXPECT_EQ (values (), before) << "the sound's parameters are not the panel's";
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Damaged, ControllerPanelState,
+    ::testing::Values (
+        DamagedPanelState{"nothing saved", {}, kResultOk},
+        DamagedPanelState{"cut short", firstBytes (panelBytes ("NQPN", 1, 1, 1.5), 12), kResultFalse},
+        DamagedPanelState{"another plug-in's", panelBytes ("XXXX", 1, 1, 1.5), kResultFalse},
+        DamagedPanelState{"a later version", panelBytes ("NQPN", 2, 1, 1.5), kResultFalse},
+        DamagedPanelState{"a zoom that is not a number", panelBytes ("NQPN", 1, 1, std::nan ("")),
+                          kResultFalse},
+        DamagedPanelState{"a zoom out of reach", panelBytes ("NQPN", 1, 1, 100.), kResultFalse},
+        DamagedPanelState{"the processor's state", stateBytes (distinctRecord ()), kResultFalse}));
 
 // The built bundle, driven as a host drives it: the processor restores a project,
 // its state goes to the controller, and the host lists the controller's parameters.

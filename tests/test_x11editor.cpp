@@ -5,10 +5,13 @@
 // server reaching the host's component handler, host automation, content
 // scale, and the editor's lifetime on the host's run loop.
 //------------------------------------------------------------------------
+#include "decaydisplay.h"
 #include "editorhost/editorwindow.h"
 #include "editorhost/runloop.h"
 #include "hostkit/host.h"
 #include "plugcontroller.h"
+#include "plugstate.h"
+#include "public.sdk/source/common/memorystream.h"
 #include "x11_input.h"
 
 #include "vstgui/lib/controls/cslider.h"
@@ -85,6 +88,11 @@ public:
 		VSTGUI::setResourceFolder (kBundle + "/Contents/Resources");
 		controller = Steinberg::owned (new NQ::PlugController);
 		controller->initialize (nullptr);
+		// As a host does: the controller follows a new processor's state.
+		MemoryStream state;
+		NQ::writeState (&state, NQ::PlugState::startValues ());
+		state.seek (0, IBStream::kIBSeekSet, nullptr);
+		controller->setComponentState (&state);
 	}
 	~Headless ()
 	{
@@ -166,6 +174,19 @@ public:
 					                     all.unite (inFrame (c));
 			                     });
 		return all;
+	}
+	/** Where the decay display lies in the frame. */
+	VSTGUI::CRect decayDisplay ()
+	{
+		VSTGUI::CRect r;
+		if (auto* e = editor ())
+			VSTGUI::forEachView (e->getFrame (),
+			                     [&] (VSTGUI::CView* v)
+			                     {
+				                     if (dynamic_cast<NQ::DecayDisplay*> (v))
+					                     r = inFrame (v);
+			                     });
+		return r;
 	}
 	static VSTGUI::CRect inFrame (VSTGUI::CView* v)
 	{
@@ -352,23 +373,35 @@ TEST_F (X11Editor, IdleEditorDrawsNothingAndWakesOnlyForItsTimer)
 
 TEST_F (X11Editor, HostAutomationMovesTheControlAndRedrawsOnlyIt)
 {
-	host.setParameter (kRvbTime, 0.2);
+	for (Vst::ParamID id : {kMix, kRvbTime})
+	{
+		host.setParameter (id, 0.2);
+		headless.set (id, 0.2);
+	}
 	ASSERT_TRUE (open ()) << window->error ();
-	const Image before = window->capture ();
+	const auto changedArea = [&] (Vst::ParamID id, double value)
+	{
+		const Image before = window->capture ();
+		host.setParameter (id, value); // the host's automation, through the controller
+		window->settle ();
+		const Image after = window->capture ();
+		headless.set (id, value);
+		EXPECT_EQ (compare (after, headless.render (1.)).count, 0);
+		return compare (before, after);
+	};
+	const auto within = [] (const Difference& d, const VSTGUI::CRect& r)
+	{ return d.left >= r.left && d.top >= r.top && d.right <= r.right && d.bottom <= r.bottom; };
 
-	host.setParameter (kRvbTime, 0.9); // the host's automation, through the controller
-	window->settle ();
-	const Image after = window->capture ();
-	const auto d = compare (before, after);
+	// Mix: its fader and its value, nothing else.
+	Difference d = changedArea (kMix, 0.9);
 	ASSERT_GT (d.count, 0) << "the control did not move";
-	const VSTGUI::CRect controls = headless.controlsOf (kRvbTime);
-	EXPECT_GE (d.left, controls.left);
-	EXPECT_GE (d.top, controls.top);
-	EXPECT_LE (d.right, controls.right);
-	EXPECT_LE (d.bottom, controls.bottom);
-
-	headless.set (kRvbTime, 0.9);
-	EXPECT_EQ (compare (after, headless.render (1.)).count, 0);
+	EXPECT_TRUE (within (d, headless.controlsOf (kMix)));
+	// Rvb Time: its own controls and the decay display, which draws it.
+	d = changedArea (kRvbTime, 0.9);
+	ASSERT_GT (d.count, 0);
+	VSTGUI::CRect area = headless.controlsOf (kRvbTime);
+	area.unite (headless.decayDisplay ());
+	EXPECT_TRUE (within (d, area)) << d.left << "," << d.top << " - " << d.right << "," << d.bottom;
 	EXPECT_TRUE (recorder->edits.empty ()); // automation is not an edit of the user's
 }
 

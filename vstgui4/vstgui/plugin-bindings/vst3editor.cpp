@@ -4,6 +4,7 @@
 #include "../lib/cviewcontainer.h"
 #include "base/source/updatehandler.h"
 #include "x11runloop.h"
+#include <algorithm>
 #include <cmath>
 
 namespace VSTGUI
@@ -121,6 +122,15 @@ VST3Editor::VST3Editor (EditController* controller, UTF8StringPtr templateName, 
 		probe->forget ();
 		valid = true;
 	}
+	// The sizes the user may give the editor, as factors of the template's.
+	CPoint minSize, maxSize;
+	if (description->getTemplatePoint (this->templateName, "minSize", minSize) &&
+	    description->getTemplatePoint (this->templateName, "maxSize", maxSize) && minSize.x > 0 &&
+	    minSize.y > 0)
+	{
+		minZoom = std::min (1., std::max (minSize.x / templateSize.x, minSize.y / templateSize.y));
+		maxZoom = std::max (1., std::min (maxSize.x / templateSize.x, maxSize.y / templateSize.y));
+	}
 	rect = scaledRect ();
 }
 
@@ -129,10 +139,62 @@ VST3Editor::~VST3Editor ()
 	close ();
 }
 
-ViewRect VST3Editor::scaledRect () const
+ViewRect VST3Editor::rectFor (double zoomFactor) const
 {
-	return ViewRect (0, 0, static_cast<int32> (std::lround (templateSize.x * contentScale)),
-	                 static_cast<int32> (std::lround (templateSize.y * contentScale)));
+	const double scale = contentScale * zoomFactor;
+	return ViewRect (0, 0, static_cast<int32> (std::lround (templateSize.x * scale)),
+	                 static_cast<int32> (std::lround (templateSize.y * scale)));
+}
+
+double VST3Editor::clampZoom (double factor) const
+{
+	if (!(factor > 0.))
+		return zoom;
+	return std::clamp (factor, minZoom, maxZoom);
+}
+
+double VST3Editor::zoomFitting (int32 width, int32 height) const
+{
+	const double byWidth = width / (templateSize.x * contentScale);
+	const double byHeight = height / (templateSize.y * contentScale);
+	return clampZoom (std::min (byWidth, byHeight));
+}
+
+void VST3Editor::applyScale ()
+{
+	rect = scaledRect ();
+	if (frame)
+		frame->setScaleFactor (contentScale * zoom);
+}
+
+bool VST3Editor::setZoomFactor (double factor)
+{
+	const double z = clampZoom (factor);
+	if (z != factor)
+		return false;
+	if (z == zoom)
+		return true;
+	zoom = z;
+	applyScale ();
+	if (delegate)
+		delegate->onZoomChanged (this, zoom);
+	return true;
+}
+
+bool VST3Editor::requestZoomFactor (double factor)
+{
+	const double z = clampZoom (factor);
+	if (z == zoom)
+		return true;
+	ViewRect r = rectFor (z);
+	if (!plugFrame)
+		return setZoomFactor (z);
+	if (plugFrame->resizeView (this, &r) != kResultTrue)
+		return false;
+	// Hosts confirm through onSize; some only resize their window.
+	if (zoom != z)
+		onSize (&r);
+	return true;
 }
 
 void VST3Editor::applyFocusDrawing ()
@@ -163,7 +225,7 @@ bool VST3Editor::open (void* parent, const PlatformType& type)
 	if (!valid || frame)
 		return false;
 	frame = new CFrame (CRect (0, 0, templateSize.x, templateSize.y), this);
-	frame->setScaleFactor (contentScale);
+	frame->setScaleFactor (contentScale * zoom);
 	CView* view = description->createView (templateName, this);
 	if (!view)
 	{
@@ -400,9 +462,23 @@ tresult PLUGIN_API VST3Editor::onSize (ViewRect* newSize)
 {
 	if (!newSize)
 		return kInvalidArgument;
-	// The editor has one size (at the content scale); hosts that offer another get ours.
+	// The size is the template's times the content scale and the zoom; a
+	// size between two zooms takes the largest that fits.
+	if (newSize->getWidth () <= 0 || newSize->getHeight () <= 0)
+		return kResultFalse;
+	const double z = zoomFitting (newSize->getWidth (), newSize->getHeight ());
+	if (z != zoom)
+	{
+		zoom = z;
+		applyScale ();
+		if (delegate)
+			delegate->onZoomChanged (this, zoom);
+	}
+	// A fixed-size editor refuses any other size; a resizable one has taken
+	// the largest that fits.
 	const ViewRect r = scaledRect ();
-	if (newSize->getWidth () != r.getWidth () || newSize->getHeight () != r.getHeight ())
+	if (maxZoom == minZoom &&
+	    (newSize->getWidth () != r.getWidth () || newSize->getHeight () != r.getHeight ()))
 		return kResultFalse;
 	return EditorView::onSize (newSize);
 }
@@ -411,9 +487,10 @@ tresult PLUGIN_API VST3Editor::checkSizeConstraint (ViewRect* r)
 {
 	if (!r)
 		return kInvalidArgument;
-	const ViewRect fixed = scaledRect ();
-	r->right = r->left + fixed.getWidth ();
-	r->bottom = r->top + fixed.getHeight ();
+	// The aspect stays, and the zoom within its bounds.
+	const ViewRect fitted = rectFor (zoomFitting (r->getWidth (), r->getHeight ()));
+	r->right = r->left + fitted.getWidth ();
+	r->bottom = r->top + fitted.getHeight ();
 	return kResultTrue;
 }
 
@@ -424,10 +501,9 @@ tresult PLUGIN_API VST3Editor::setContentScaleFactor (ScaleFactor factor)
 	if (contentScale == factor)
 		return kResultTrue;
 	contentScale = factor;
-	rect = scaledRect ();
+	applyScale ();
 	if (frame)
 	{
-		frame->setScaleFactor (factor);
 		if (plugFrame)
 		{
 			ViewRect r = scaledRect ();
@@ -441,7 +517,7 @@ tresult PLUGIN_API VST3Editor::findParameter (int32 xPos, int32 yPos, ParamID& r
 {
 	if (!frame)
 		return kResultFalse;
-	const CPoint where (xPos / contentScale, yPos / contentScale);
+	const CPoint where (xPos / (contentScale * zoom), yPos / (contentScale * zoom));
 	if (delegate && delegate->findParameter (where, resultTag, this))
 		return kResultTrue;
 	for (CView* view = frame->getViewAt (where, true); view && view != frame; view = view->getParentView ())

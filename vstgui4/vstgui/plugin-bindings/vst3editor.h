@@ -49,6 +49,8 @@ public:
 	{
 		return nullptr;
 	}
+	/** The editor took a new zoom factor (the host or the user resized it). */
+	virtual void onZoomChanged (VST3Editor* /*editor*/, double /*zoomFactor*/) {}
 };
 
 class VST3Editor : public Steinberg::Vst::EditorView,
@@ -70,13 +72,27 @@ public:
 	const UIDescription* getUIDescription () const { return description.get (); }
 	double getContentScaleFactor () const { return contentScale; }
 
+	/** The size against the template's: 1 is its size at the content scale.
+	    The template's "minSize" and "maxSize" bound it, with the aspect kept;
+	    without them the editor has one size. */
+	bool setZoomFactor (double factor);
+	double getZoomFactor () const { return zoom; }
+	double getMinZoomFactor () const { return minZoom; }
+	double getMaxZoomFactor () const { return maxZoom; }
+	/** Asks the host for the window size of factor (IPlugFrame::resizeView);
+	    the editor takes it when the host confirms it through onSize. */
+	bool requestZoomFactor (double factor);
+
 	//--- IPlugView
 	Steinberg::tresult PLUGIN_API isPlatformTypeSupported (Steinberg::FIDString type) override;
 	Steinberg::tresult PLUGIN_API attached (void* parent, Steinberg::FIDString type) override;
 	Steinberg::tresult PLUGIN_API removed () override;
 	Steinberg::tresult PLUGIN_API getSize (Steinberg::ViewRect* size) override;
 	Steinberg::tresult PLUGIN_API onSize (Steinberg::ViewRect* newSize) override;
-	Steinberg::tresult PLUGIN_API canResize () override { return Steinberg::kResultFalse; }
+	Steinberg::tresult PLUGIN_API canResize () override
+	{
+		return maxZoom > minZoom ? Steinberg::kResultTrue : Steinberg::kResultFalse;
+	}
 	Steinberg::tresult PLUGIN_API checkSizeConstraint (Steinberg::ViewRect* rect) override;
 
 	//--- IPlugViewContentScaleSupport
@@ -119,7 +135,12 @@ private:
 	void unbindControls ();
 	void updateControl (CControl* control, Steinberg::Vst::Parameter* parameter);
 	Steinberg::Vst::Parameter* parameterFor (CControl* control) const;
-	Steinberg::ViewRect scaledRect () const;
+	Steinberg::ViewRect scaledRect () const { return rectFor (zoom); }
+	Steinberg::ViewRect rectFor (double zoomFactor) const;
+	double clampZoom (double factor) const;
+	/** The zoom whose size fits into width x height with the aspect kept. */
+	double zoomFitting (Steinberg::int32 width, Steinberg::int32 height) const;
+	void applyScale ();
 
 	std::unique_ptr<UIDescription> description;
 	std::string templateName;
@@ -128,6 +149,9 @@ private:
 	CPoint templateSize;
 	std::map<Steinberg::Vst::ParamID, Binding> bindings;
 	double contentScale{1.};
+	double zoom{1.};
+	double minZoom{1.};
+	double maxZoom{1.};
 	bool valid{false};
 };
 

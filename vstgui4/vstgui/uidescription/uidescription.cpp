@@ -241,12 +241,18 @@ bool UIDescription::hasTemplate (const std::string& name) const
 
 bool UIDescription::getTemplateSize (const std::string& name, CPoint& size) const
 {
+	return getTemplatePoint (name, "size", size);
+}
+
+bool UIDescription::getTemplatePoint (const std::string& name, const std::string& attribute,
+                                      CPoint& point) const
+{
 	auto it = templates.find (name);
 	if (it == templates.end ())
 		return false;
 	const UIAttributes attributes = attributesOf (*it->second);
-	const std::string* s = attributes.getAttributeValue ("size");
-	return s && UIAttributes::stringToPoint (*s, size);
+	const std::string* s = attributes.getAttributeValue (attribute);
+	return s && UIAttributes::stringToPoint (*s, point);
 }
 
 CView* UIDescription::createView (const std::string& templateName, IController* controller) const

@@ -36,6 +36,8 @@ public:
 	bool hasTemplate (const std::string& name) const;
 	/** The template's size attribute. */
 	bool getTemplateSize (const std::string& name, CPoint& size) const;
+	/** Another point attribute of the template ("minSize", "maxSize"). */
+	bool getTemplatePoint (const std::string& name, const std::string& attribute, CPoint& point) const;
 	/** A named set of settings of the "custom" section (as "FocusDrawing"),
 	    or null. */
 	const UIAttributes* getCustomAttributes (const std::string& name) const;
