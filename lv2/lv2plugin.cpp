@@ -7,7 +7,6 @@
 #include "lv2values.h"
 
 #include "plugprocessor.h"
-#include "plugstate.h"
 
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 #include "public.sdk/source/common/memorystream.h"
@@ -19,6 +18,7 @@
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -125,6 +125,7 @@ struct Instance
 	LV2_URID chunkType{0};
 
 	BlockChanges changes;
+	std::atomic<bool> portsFollowState{false};
 
 	bool setUp ()
 	{
@@ -148,11 +149,17 @@ struct Instance
 	void takeControlPorts ()
 	{
 		changes.clear ();
+		const bool afterRestore = portsFollowState.exchange (false, std::memory_order_acq_rel);
 		for (uint32_t id = 0; id < kNumParams; ++id)
 		{
 			if (!params[id])
 				continue;
 			const float value = *params[id];
+			if (afterRestore)
+			{
+				taken[id] = value;
+				continue;
+			}
 			// Bit patterns, so that a NaN held on a port is not seen anew every block.
 			if (std::memcmp (&value, &taken[id], sizeof value) == 0)
 				continue;
@@ -196,16 +203,13 @@ struct Instance
 		processor->process (data);
 	}
 
-	/** What the ports should read after a state came in, so that a host that
-	    writes the same values back changes nothing. */
-	void followState (const PlugState& state)
-	{
-		taken[kBypassId] = state.bypass ? 1.f : 0.f;
-		for (uint32_t id = kLevelId; id < kNumParams; ++id)
-			taken[id] = values.normalizedToPort (id, state.normValue[id - 1]);
-	}
+	/** A restored state outranks the ports: hosts write the ports they saved
+	    with it, whose plain values need not map back to the state's exact
+	    normalized values, or leave the ports as they were. So the values the
+	    ports hold at the next block are taken as they are, and only a port
+	    that moves after that is delivered. */
+	void followState () { portsFollowState.store (true, std::memory_order_release); }
 };
-
 //------------------------------------------------------------------------
 LV2_Handle instantiate (const LV2_Descriptor*, double rate, const char*, const LV2_Feature* const* features)
 {
@@ -319,14 +323,10 @@ LV2_State_Status restoreState (LV2_Handle handle, LV2_State_Retrieve_Function re
 	if (size != kStateSize)
 		return LV2_STATE_ERR_UNKNOWN;
 
-	PlugState record;
-	MemoryStream check (const_cast<void*> (data), static_cast<TSize> (size));
-	if (readState (&check, record) != kResultOk)
-		return LV2_STATE_ERR_UNKNOWN;
 	MemoryStream stream (const_cast<void*> (data), static_cast<TSize> (size));
 	if (self->processor->setState (&stream) != kResultOk)
 		return LV2_STATE_ERR_UNKNOWN;
-	self->followState (record);
+	self->followState ();
 	return LV2_STATE_SUCCESS;
 }
 
