@@ -344,7 +344,7 @@ const LV2_Descriptor descriptor{kPluginUri, instantiate, connectPort, activate,
 } // namespace
 } // namespace NQ::Lv2
 
-extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
 {
 	return index == 0 ? &NQ::Lv2::descriptor : nullptr;
 }

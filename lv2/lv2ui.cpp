@@ -352,7 +352,7 @@ const LV2UI_Descriptor descriptor{kUiUri, instantiate, cleanup, portEvent, exten
 } // namespace
 } // namespace NQ::Lv2
 
-extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
+LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
 {
 	return index == 0 ? &NQ::Lv2::descriptor : nullptr;
 }
