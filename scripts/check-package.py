@@ -6,6 +6,7 @@
  - the presets are the build's factory presets, each bundle's
    moduleinfo.json says what the build's (made from the Linux module) says,
    and both bundles hold the same resources;
+ - the Linux archive holds the build's LV2 bundle;
  - the Linux bundle from the archive loads and renders through velaro exactly
    as the build's bundle does, with a preset from the archive.
 
@@ -25,6 +26,7 @@ import zipfile
 
 SKIP = 77
 BUNDLE = "NQ_VELAROHall.vst3"
+LV2_BUNDLE = "nq-velaro-hall.lv2"
 
 
 def fail(message):
@@ -185,6 +187,15 @@ def main():
         if {f: (linux_res / f).read_bytes() for f in files_under(linux_res)} != \
                 {f: (windows_res / f).read_bytes() for f in files_under(windows_res)}:
             fail("the Linux and the Windows bundle hold different resources")
+
+        # The LV2 edition: the build's bundle, file for file.
+        lv2_shipped = tmp / "linux" / f"{base}-linux-x86_64" / "lv2" / LV2_BUNDLE
+        lv2_built = build / "LV2" / LV2_BUNDLE
+        if not (lv2_shipped / "manifest.ttl").is_file():
+            fail(f"the Linux archive has no lv2/{LV2_BUNDLE}")
+        if {f: (lv2_shipped / f).read_bytes() for f in files_under(lv2_shipped)} != \
+                {f: (lv2_built / f).read_bytes() for f in files_under(lv2_built)}:
+            fail(f"lv2/{LV2_BUNDLE} differs from the build's")
 
         # The unpacked Linux bundle works as it is.
         write_noise(tmp / "in.wav")

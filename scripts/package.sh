@@ -36,7 +36,7 @@ if [[ ! -f $linux/CMakeCache.txt ]]; then
   cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 check_release_tree "$linux"
-cmake --build "$linux" -j "$(nproc)" --target NQ_VELAROHall moduleinfo_json factory_presets
+cmake --build "$linux" -j "$(nproc)" --target NQ_VELAROHall moduleinfo_json factory_presets lv2
 
 echo "== package: Windows module ($windows)"
 if [[ ! -f $windows/CMakeCache.txt ]]; then
@@ -83,13 +83,18 @@ mkdir -p "$lin/vst3/presets/$vendor/$product"
 cp -R "$linux/VST3/$bundle" "$lin/vst3/"
 cp "$linux/presets/"*.vstpreset "$lin/vst3/presets/$vendor/$product/"
 cp LICENSE "$lin/LICENSE.txt"
+# The LV2 edition, for hosts that load no VST 3; lv2/ has the layout of ~/.lv2.
+lv2_bundle=nq-velaro-hall.lv2
+mkdir -p "$lin/lv2"
+cp -R "$linux/LV2/$lv2_bundle" "$lin/lv2/"
 {
   cat <<EOF
-$product $version for Linux (x86_64), VST 3
+$product $version for Linux (x86_64), VST 3 and LV2
 
 Contents
 EOF
   contents / "vst3/$bundle" "vst3/presets/$vendor/$product"
+  printf '  %-48s the plug-in as LV2, with its presets\n' "lv2/$lv2_bundle/"
   cat <<EOF
 
 Install for your user
@@ -99,8 +104,12 @@ Install for your user
   The plug-in is then ~/.vst3/$bundle and the presets are in
   ~/.vst3/presets/$vendor/$product/.
 
+  For hosts that load LV2 (Audacity, Qtractor, Ardour), also
+      mkdir -p ~/.lv2 && cp -R lv2/. ~/.lv2/
+
 Install for every user of the computer (as root)
       cp -R vst3/$bundle /usr/lib/vst3/
+      cp -R lv2/$lv2_bundle /usr/lib/lv2/
       mkdir -p "/usr/share/vst3/presets/$vendor"
       cp -R "vst3/presets/$vendor/$product" "/usr/share/vst3/presets/$vendor/"
 

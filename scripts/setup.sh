@@ -12,6 +12,9 @@ packages=(
   libpango1.0-dev libxcb1-dev nlohmann-json3-dev fonts-roboto-unhinted
   # A virtual X server and synthetic input for the tests of real windows.
   xvfb xauth libxcb-xtest0-dev xdotool
+  # The LV2 edition: LV2's headers and vocabularies, lilv for its tests and
+  # the lv2ls/lv2info/lv2apply tools, sord_validate to check its Turtle files.
+  lv2-dev liblilv-dev libsuil-dev lilv-utils sordi
   # Release archives.
   zip
   clang clang-format libclang-rt-14-dev

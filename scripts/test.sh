@@ -11,7 +11,7 @@ bash scripts/setup.sh
 
 echo "== format check"
 git ls-files -- 'source/*.h' 'source/*.cpp' 'sdk/*.h' 'sdk/*.cpp' 'tests/*.h' 'tests/*.cpp' \
-  'tools/*.h' 'tools/*.cpp' 'bench/*.cpp' 'vstgui4/*.h' 'vstgui4/*.cpp' 'fuzz/*.h' 'fuzz/*.cpp' |
+  'tools/*.h' 'tools/*.cpp' 'lv2/*.h' 'lv2/*.cpp' 'bench/*.cpp' 'vstgui4/*.h' 'vstgui4/*.cpp' 'fuzz/*.h' 'fuzz/*.cpp' |
   xargs -r clang-format --dry-run -Werror
 
 echo "== release build and tests"

@@ -14,18 +14,6 @@ namespace NQ
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace
-{
-
-// The table's UTF-16 text as the SDK's character type (wchar_t on some compilers).
-static_assert (sizeof (TChar) == sizeof (char16_t));
-const TChar* sdkText (const char16_t* text)
-{
-	return reinterpret_cast<const TChar*> (text);
-}
-
-} // namespace
-
 FUnknown* PlugController::createInstance (void*)
 {
 	auto* c = new (std::nothrow) PlugController;
@@ -45,24 +33,8 @@ tresult PLUGIN_API PlugController::initialize (FUnknown* context)
 void PlugController::addParameters ()
 {
 	// Added in id order, so that the container's index equals the id.
-	const ParamDef& bypass = kParamTable[kBypassId];
-	parameters.addParameter (new NQBypassParameter (sdkText (bypass.title), kBypassId, bypass.defaultPlain,
-	                                                ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass));
-
-	for (size_t i = kLevelId; i < kParamTable.size (); ++i)
-	{
-		const ParamDef& def = kParamTable[i];
-		RangeParameter* parameter = nullptr;
-		if (def.law == ParamLaw::Exponential)
-			parameter =
-			    new NQExpRangeParameter (sdkText (def.title), def.id, sdkText (def.units), def.minPlain,
-			                             def.maxPlain, def.defaultPlain, ParameterInfo::kCanAutomate);
-		else
-			parameter = new NQRangeParameter (sdkText (def.title), def.id, sdkText (def.units), def.minPlain,
-			                                  def.maxPlain, def.defaultPlain, ParameterInfo::kCanAutomate);
-		parameter->setPrecision (def.precision);
-		parameters.addParameter (parameter);
-	}
+	for (const ParamDef& def : kParamTable)
+		parameters.addParameter (makeParameter (def));
 }
 
 tresult PLUGIN_API PlugController::setComponentState (IBStream* stream)

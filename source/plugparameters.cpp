@@ -1,4 +1,5 @@
 #include "plugparameters.h"
+#include "plugparamtable.h"
 
 #include <cmath>
 #include <cstdio>
@@ -142,6 +143,26 @@ ParamValue NQExpRangeParameter::toNormalized (ParamValue plainValue) const
 	if (!(plainValue > 0.0))
 		return 0.0;
 	return std::log (plainValue / getMin ()) / std::log (getMax () / getMin ());
+}
+
+//------------------------------------------------------------------------
+Parameter* makeParameter (const ParamDef& def)
+{
+	// The table's UTF-16 text as the SDK's character type (wchar_t on some compilers).
+	static_assert (sizeof (TChar) == sizeof (char16_t));
+	const auto sdkText = [] (const char16_t* text) { return reinterpret_cast<const TChar*> (text); };
+	if (def.law == ParamLaw::Toggle)
+		return new NQBypassParameter (sdkText (def.title), def.id, def.defaultPlain,
+		                              ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass);
+	RangeParameter* parameter = nullptr;
+	if (def.law == ParamLaw::Exponential)
+		parameter = new NQExpRangeParameter (sdkText (def.title), def.id, sdkText (def.units), def.minPlain,
+		                                     def.maxPlain, def.defaultPlain, ParameterInfo::kCanAutomate);
+	else
+		parameter = new NQRangeParameter (sdkText (def.title), def.id, sdkText (def.units), def.minPlain,
+		                                  def.maxPlain, def.defaultPlain, ParameterInfo::kCanAutomate);
+	parameter->setPrecision (def.precision);
+	return parameter;
 }
 
 } // namespace NQ

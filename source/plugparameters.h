@@ -10,6 +10,8 @@
 namespace NQ
 {
 
+struct ParamDef;
+
 /** Linear law over [min, max]; values that would print as zero print without a sign. */
 class NQRangeParameter : public Steinberg::Vst::RangeParameter
 {
@@ -58,5 +60,10 @@ public:
 	bool fromString (const Steinberg::Vst::TChar* string,
 	                 Steinberg::Vst::ParamValue& valueNormalized) const SMTG_OVERRIDE;
 };
+
+/** The parameter object of one row of the parameter table, as the controller
+    publishes it: Bypass as a one-step switch, the others by their law with the
+    row's range, default and display precision. The caller owns it. */
+Steinberg::Vst::Parameter* makeParameter (const ParamDef& def);
 
 } // namespace NQ

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "hostkit/host.h"
+#include "presettable.h"
 
 #include <string>
 #include <utility>
@@ -12,21 +13,6 @@
 
 namespace velaro
 {
-
-/** One row of the preset table: a name, what the preset is for, and a value
-    in plain units for each parameter title of the table's header. */
-struct PresetRow
-{
-	int line{0};
-	std::string name;
-	std::string purpose;
-	std::vector<std::pair<std::string, std::string>> values;
-};
-
-/** Reads a tab-separated table: a header "Name, <parameter titles>, For",
-    then one row per preset; lines starting with # are comments. Throws
-    ToolError naming the line for a malformed table. */
-std::vector<PresetRow> readPresetTable (const std::string& path);
 
 /** Puts every row into a fresh instance of the plug-in through its own
     controller, as --set does, and writes the processor's state as

@@ -1,0 +1,679 @@
+//------------------------------------------------------------------------
+// The LV2 bundle as lilv, the library most LV2 hosts use, sees and runs it:
+// its description against the parameter table, renders against the VST 3
+// bundle's 32-bit processing, the state extension, the factory presets
+// against their table, and what hosts may hand it.
+//------------------------------------------------------------------------
+#include "hostkit/host.h"
+#include "plugcontroller.h"
+#include "plugparamtable.h"
+#include "presettable.h"
+
+#include "lv2ports.h"
+
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/presets/presets.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Steinberg;
+using namespace NQ::Lv2;
+
+namespace
+{
+
+const std::string kLv2Bundle = NQ_LV2_BUNDLE_PATH;
+const std::string kVst3Bundle = NQ_BUNDLE_PATH;
+
+std::string titleOf (uint32_t id)
+{
+	std::string s;
+	for (const char16_t* c = NQ::kParamTable[id].title; *c; ++c)
+		s += static_cast<char> (*c);
+	return s;
+}
+
+//------------------------------------------------------------------------
+/** The host side: a URID map, the world with our bundle, and the plug-in. */
+class Lv2Host
+{
+public:
+	Lv2Host ()
+	{
+		world = lilv_world_new ();
+		lilv_world_load_specifications (world);
+		LilvNode* bundle = lilv_new_file_uri (world, nullptr, (kLv2Bundle + "/").c_str ());
+		lilv_world_load_bundle (world, bundle);
+		lilv_node_free (bundle);
+		LilvNode* uri = lilv_new_uri (world, kPluginUri);
+		plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
+		lilv_node_free (uri);
+		map.handle = this;
+		map.map = [] (LV2_URID_Map_Handle h, const char* u) -> LV2_URID
+		{
+			auto& ids = static_cast<Lv2Host*> (h)->ids;
+			auto it = ids.find (u);
+			if (it == ids.end ())
+				it = ids.emplace (u, static_cast<LV2_URID> (ids.size () + 1)).first;
+			return it->second;
+		};
+		unmap.handle = this;
+		unmap.unmap = [] (LV2_URID_Unmap_Handle h, LV2_URID id) -> const char*
+		{
+			for (const auto& [u, i] : static_cast<Lv2Host*> (h)->ids)
+				if (i == id)
+					return u.c_str ();
+			return nullptr;
+		};
+	}
+	~Lv2Host ()
+	{
+		nodes.clear ();
+		lilv_world_free (world);
+	}
+
+	LilvNode* uri (const char* text)
+	{
+		nodes.emplace_back (lilv_new_uri (world, text), &lilv_node_free);
+		return nodes.back ().get ();
+	}
+	const LV2_Feature* const* features () { return featureList; }
+
+	LilvWorld* world{nullptr};
+	const LilvPlugin* plugin{nullptr};
+	LV2_URID_Map map{};
+	LV2_URID_Unmap unmap{};
+	std::map<std::string, LV2_URID> ids;
+
+private:
+	LV2_Feature mapFeature{LV2_URID__map, &map};
+	LV2_Feature unmapFeature{LV2_URID__unmap, &unmap};
+	const LV2_Feature* featureList[3]{&mapFeature, &unmapFeature, nullptr};
+	std::vector<std::unique_ptr<LilvNode, void (*) (LilvNode*)>> nodes;
+};
+
+/** One instance with its ports connected to buffers of its own. */
+class Instance
+{
+public:
+	Instance (Lv2Host& host, double rate, const LV2_Feature* const* features)
+	    : host (host), instance (lilv_plugin_instantiate (host.plugin, rate, features))
+	{
+		for (uint32_t id = 0; id < NQ::kNumParams; ++id)
+			controls[id] = static_cast<float> (NQ::kParamTable[id].defaultPlain);
+		if (!instance)
+			return;
+		for (uint32_t id = 0; id < NQ::kNumParams; ++id)
+			lilv_instance_connect_port (instance, id, &controls[id]);
+		lilv_instance_connect_port (instance, kLatencyPort, &latency);
+	}
+	explicit Instance (Lv2Host& host, double rate = 48000.) : Instance (host, rate, host.features ()) {}
+	~Instance ()
+	{
+		if (instance)
+		{
+			if (active)
+				lilv_instance_deactivate (instance);
+			lilv_instance_free (instance);
+		}
+	}
+	bool ok () const { return instance != nullptr; }
+	void activate ()
+	{
+		lilv_instance_activate (instance);
+		active = true;
+	}
+	/** Runs frames of in (interleaved stereo) in place of the output, appending to out. */
+	void run (const float* inL, const float* inR, uint32_t frames, std::vector<float>& outL,
+	          std::vector<float>& outR)
+	{
+		std::vector<float> l (inL, inL + frames), r (inR, inR + frames), ol (frames), orr (frames);
+		connectAudio (l.data (), r.data (), ol.data (), orr.data ());
+		lilv_instance_run (instance, frames);
+		outL.insert (outL.end (), ol.begin (), ol.end ());
+		outR.insert (outR.end (), orr.begin (), orr.end ());
+	}
+	void connectAudio (const float* inL, const float* inR, float* outL, float* outR)
+	{
+		lilv_instance_connect_port (instance, kAudioInLeft, const_cast<float*> (inL));
+		lilv_instance_connect_port (instance, kAudioInRight, const_cast<float*> (inR));
+		lilv_instance_connect_port (instance, kAudioOutLeft, outL);
+		lilv_instance_connect_port (instance, kAudioOutRight, outR);
+	}
+	const LV2_State_Interface* stateInterface () const
+	{
+		return static_cast<const LV2_State_Interface*> (
+		    lilv_instance_get_extension_data (instance, LV2_STATE__interface));
+	}
+	/** The state extension's save, as bytes; empty when it fails. */
+	std::vector<uint8_t> saveState ()
+	{
+		struct Sink
+		{
+			std::vector<uint8_t> bytes;
+			uint32_t type{0};
+			uint32_t key{0};
+		} sink;
+		const auto store = [] (LV2_State_Handle h, uint32_t key, const void* value, size_t size,
+		                       uint32_t type, uint32_t) -> LV2_State_Status
+		{
+			auto* s = static_cast<Sink*> (h);
+			s->bytes.assign (static_cast<const uint8_t*> (value), static_cast<const uint8_t*> (value) + size);
+			s->type = type;
+			s->key = key;
+			return LV2_STATE_SUCCESS;
+		};
+		if (stateInterface ()->save (lilv_instance_get_handle (instance), store, &sink, 0, nullptr) !=
+		    LV2_STATE_SUCCESS)
+			return {};
+		EXPECT_EQ (sink.type, host.map.map (host.map.handle, LV2_ATOM__Chunk));
+		EXPECT_EQ (sink.key, host.map.map (host.map.handle, kStateKey));
+		return sink.bytes;
+	}
+	/** The state extension's restore of the given value. */
+	LV2_State_Status restoreState (const std::vector<uint8_t>& bytes, uint32_t type)
+	{
+		struct Source
+		{
+			const std::vector<uint8_t>* bytes;
+			uint32_t type;
+			uint32_t key;
+		} source{&bytes, type, host.map.map (host.map.handle, kStateKey)};
+		const auto retrieve = [] (LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* t,
+		                          uint32_t* flags) -> const void*
+		{
+			auto* s = static_cast<Source*> (h);
+			if (key != s->key)
+				return nullptr;
+			*size = s->bytes->size ();
+			*t = s->type;
+			*flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+			return s->bytes->data ();
+		};
+		return stateInterface ()->restore (lilv_instance_get_handle (instance), retrieve, &source, 0,
+		                                   nullptr);
+	}
+	/** lilv's restore of a state, setting the ports as hosts do. */
+	void restore (const LilvState* state)
+	{
+		lilv_state_restore (
+		    state, instance,
+		    [] (const char* symbol, void* user, const void* value, uint32_t size, uint32_t)
+		    {
+			    auto* self = static_cast<Instance*> (user);
+			    for (uint32_t id = 0; id < NQ::kNumParams; ++id)
+				    if (size == sizeof (float) && std::strcmp (symbol, kParamSymbols[id]) == 0)
+					    std::memcpy (&self->controls[id], value, sizeof (float));
+		    },
+		    this, 0, host.features ());
+	}
+
+	Lv2Host& host;
+	LilvInstance* instance;
+	float controls[NQ::kNumParams]{};
+	float latency{-1.f};
+	bool active{false};
+};
+
+/** A reproducible stereo test signal: noise bursts with silence between. */
+void makeInput (std::vector<float>& l, std::vector<float>& r, size_t frames)
+{
+	l.resize (frames);
+	r.resize (frames);
+	uint32_t seed = 1234567;
+	for (size_t i = 0; i < frames; ++i)
+	{
+		const bool on = (i / 4000) % 3 == 0;
+		seed = seed * 1664525u + 1013904223u;
+		l[i] = on ? static_cast<float> (static_cast<int32_t> (seed) / 4294967296.0) : 0.f;
+		seed = seed * 1664525u + 1013904223u;
+		r[i] = on ? static_cast<float> (static_cast<int32_t> (seed) / 4294967296.0) : 0.f;
+	}
+}
+
+bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
+{
+	return a.size () == b.size () && std::memcmp (a.data (), b.data (), a.size () * sizeof (float)) == 0;
+}
+
+bool allFinite (const std::vector<float>& v)
+{
+	return std::all_of (v.begin (), v.end (), [] (float x) { return std::isfinite (x); });
+}
+
+//------------------------------------------------------------------------
+class Lv2Bundle : public testing::Test
+{
+protected:
+	void SetUp () override
+	{
+		ASSERT_NE (host.plugin, nullptr) << "no " << kPluginUri << " in " << kLv2Bundle;
+	}
+	Lv2Host host;
+};
+
+TEST_F (Lv2Bundle, PortsAreTheParametersInIdOrderThenStereoAudioAndLatency)
+{
+	const LilvPlugin* p = host.plugin;
+	ASSERT_EQ (lilv_plugin_get_num_ports (p), kNumPorts);
+	LilvNode* control = host.uri (LV2_CORE__ControlPort);
+	LilvNode* audio = host.uri (LV2_CORE__AudioPort);
+	LilvNode* input = host.uri (LV2_CORE__InputPort);
+	LilvNode* output = host.uri (LV2_CORE__OutputPort);
+	LilvNode* unit = host.uri ("http://lv2plug.in/ns/extensions/units#unit");
+	LilvNode* toggled = host.uri (LV2_CORE__toggled);
+	LilvNode* logarithmic = host.uri ("http://lv2plug.in/ns/ext/port-props#logarithmic");
+	const std::map<std::string, std::string> units{
+	    {"dB", "db"}, {"%", "pc"}, {"ms", "ms"}, {"s", "s"}, {"Hz", "hz"}};
+
+	for (uint32_t id = 0; id < NQ::kNumParams; ++id)
+	{
+		SCOPED_TRACE (titleOf (id));
+		const NQ::ParamDef& def = NQ::kParamTable[id];
+		const LilvPort* port = lilv_plugin_get_port_by_index (p, id);
+		EXPECT_TRUE (lilv_port_is_a (p, port, control));
+		EXPECT_TRUE (lilv_port_is_a (p, port, input));
+		EXPECT_STREQ (lilv_node_as_string (lilv_port_get_symbol (p, port)), kParamSymbols[id]);
+		LilvNode* name = lilv_port_get_name (p, port);
+		EXPECT_EQ (lilv_node_as_string (name), titleOf (id));
+		lilv_node_free (name);
+		LilvNode *dflt = nullptr, *min = nullptr, *max = nullptr;
+		lilv_port_get_range (p, port, &dflt, &min, &max);
+		EXPECT_EQ (lilv_node_as_float (dflt), static_cast<float> (def.defaultPlain));
+		EXPECT_EQ (lilv_node_as_float (min), static_cast<float> (def.minPlain));
+		EXPECT_EQ (lilv_node_as_float (max), static_cast<float> (def.maxPlain));
+		lilv_node_free (dflt);
+		lilv_node_free (min);
+		lilv_node_free (max);
+		EXPECT_EQ (lilv_port_has_property (p, port, toggled), def.law == NQ::ParamLaw::Toggle);
+		EXPECT_EQ (lilv_port_has_property (p, port, logarithmic), def.law == NQ::ParamLaw::Exponential);
+
+		std::string ownUnit;
+		for (const char16_t* c = def.units; *c; ++c)
+			ownUnit += static_cast<char> (*c);
+		LilvNodes* u = lilv_port_get_value (p, port, unit);
+		if (ownUnit.empty ())
+			EXPECT_EQ (lilv_nodes_size (u), 0u);
+		else if (units.count (ownUnit))
+			EXPECT_STREQ (lilv_node_as_uri (lilv_nodes_get_first (u)),
+			              ("http://lv2plug.in/ns/extensions/units#" + units.at (ownUnit)).c_str ());
+		else
+			EXPECT_TRUE (lilv_node_is_blank (lilv_nodes_get_first (u)))
+			    << "a unit of its own for " << ownUnit;
+		lilv_nodes_free (u);
+	}
+
+	LilvNode* group = host.uri ("http://lv2plug.in/ns/ext/port-groups#group");
+	LilvNode* designation = host.uri (LV2_CORE__designation);
+	const char* sides[] = {"left", "right"};
+	for (uint32_t i = 0; i < 4; ++i)
+	{
+		const LilvPort* port = lilv_plugin_get_port_by_index (p, kAudioInLeft + i);
+		EXPECT_TRUE (lilv_port_is_a (p, port, audio));
+		EXPECT_TRUE (lilv_port_is_a (p, port, i < 2 ? input : output));
+		LilvNodes* g = lilv_port_get_value (p, port, group);
+		ASSERT_EQ (lilv_nodes_size (g), 1u);
+		EXPECT_STREQ (lilv_node_as_uri (lilv_nodes_get_first (g)),
+		              (std::string (kPluginUri) + (i < 2 ? "#in" : "#out")).c_str ());
+		lilv_nodes_free (g);
+		LilvNodes* d = lilv_port_get_value (p, port, designation);
+		ASSERT_EQ (lilv_nodes_size (d), 1u);
+		EXPECT_STREQ (lilv_node_as_uri (lilv_nodes_get_first (d)),
+		              (std::string ("http://lv2plug.in/ns/ext/port-groups#") + sides[i % 2]).c_str ());
+		lilv_nodes_free (d);
+	}
+
+	// Latency: reported, and zero.
+	EXPECT_TRUE (lilv_plugin_has_latency (p));
+	EXPECT_EQ (lilv_plugin_get_latency_port_index (p), static_cast<uint32_t> (kLatencyPort));
+	Instance instance (host);
+	ASSERT_TRUE (instance.ok ());
+	instance.activate ();
+	std::vector<float> inL (16, 0.f), inR (16, 0.f), outL, outR;
+	instance.run (inL.data (), inR.data (), 16, outL, outR);
+	EXPECT_EQ (instance.latency, 0.f);
+}
+
+TEST_F (Lv2Bundle, RequiresNothingOfTheHostAndOffersStateAndAnX11Editor)
+{
+	LilvNodes* required = lilv_plugin_get_required_features (host.plugin);
+	EXPECT_EQ (lilv_nodes_size (required), 0u);
+	lilv_nodes_free (required);
+	EXPECT_TRUE (lilv_plugin_has_extension_data (host.plugin, host.uri (LV2_STATE__interface)));
+
+	LilvUIs* uis = lilv_plugin_get_uis (host.plugin);
+	ASSERT_EQ (lilv_uis_size (uis), 1u);
+	const LilvUI* ui = lilv_uis_get (uis, lilv_uis_begin (uis));
+	EXPECT_STREQ (lilv_node_as_uri (lilv_ui_get_uri (ui)), kUiUri);
+	EXPECT_TRUE (lilv_ui_is_a (ui, host.uri ("http://lv2plug.in/ns/extensions/ui#X11UI")));
+	char* binary = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_binary_uri (ui)), nullptr);
+	EXPECT_EQ (std::string (binary), kLv2Bundle + "/" + kUiBinaryName);
+	lilv_free (binary);
+	lilv_uis_free (uis);
+
+	// Not even the URID map: without it, audio and ports work and only the state is refused.
+	Instance bare (host, 48000., nullptr);
+	ASSERT_TRUE (bare.ok ());
+	bare.activate ();
+	std::vector<float> in (64, 0.25f), outL, outR;
+	bare.run (in.data (), in.data (), 64, outL, outR);
+	EXPECT_TRUE (allFinite (outL) && allFinite (outR));
+	EXPECT_TRUE (bare.saveState ().empty ());
+}
+
+//------------------------------------------------------------------------
+/** A render: settings (port values) that take effect before the given block. */
+struct RenderCase
+{
+	const char* name;
+	std::vector<std::pair<uint32_t, float>> settings;
+	uint32_t settingsAtBlock;
+};
+
+class Lv2Render : public Lv2Bundle, public testing::WithParamInterface<RenderCase>
+{
+};
+
+TEST_P (Lv2Render, IsBitIdenticalToTheVst3BundlesThirtyTwoBitProcessing)
+{
+	const RenderCase& c = GetParam ();
+	const double rate = 48000.;
+	const std::vector<uint32_t> blocks{512, 512, 1, 333, 8192, 0, 2048, 4096};
+	size_t total = 0;
+	for (uint32_t b : blocks)
+		total += b;
+	std::vector<float> inL, inR;
+	makeInput (inL, inR, total);
+
+	Instance lv2 (host, rate);
+	ASSERT_TRUE (lv2.ok ());
+	lv2.activate ();
+	hostkit::Host vst3;
+	ASSERT_TRUE (vst3.open (kVst3Bundle)) << vst3.error ();
+	ASSERT_TRUE (vst3.setup (rate, 8192, Vst::kSample32));
+	ASSERT_TRUE (vst3.setActive (true));
+
+	std::vector<float> lv2L, lv2R, vstL, vstR;
+	size_t at = 0;
+	for (uint32_t b = 0; b < blocks.size (); ++b)
+	{
+		if (b == c.settingsAtBlock)
+			for (const auto& [id, value] : c.settings)
+			{
+				lv2.controls[id] = value;
+				// The same plain value, as the VST 3 host's controller makes it normalized.
+				vst3.setParameter (id, id == NQ::kBypassId
+				                           ? (value > 0.5f ? 1.0 : 0.0)
+				                           : vst3.controller ()->plainParamToNormalized (id, value));
+			}
+		const uint32_t n = blocks[b];
+		lv2.run (inL.data () + at, inR.data () + at, n, lv2L, lv2R);
+		std::vector<float> l (inL.begin () + at, inL.begin () + at + n),
+		    r (inR.begin () + at, inR.begin () + at + n);
+		std::vector<float> ol (n), orr (n);
+		float* in[] = {l.data (), r.data ()};
+		float* out[] = {ol.data (), orr.data ()};
+		if (n > 0)
+			vst3.process (in, out, static_cast<int32> (n));
+		else
+			vst3.flushParameters ();
+		vstL.insert (vstL.end (), ol.begin (), ol.end ());
+		vstR.insert (vstR.end (), orr.begin (), orr.end ());
+		at += n;
+	}
+	EXPECT_TRUE (sameBits (lv2L, vstL));
+	EXPECT_TRUE (sameBits (lv2R, vstR));
+	// Not a render of silence.
+	EXPECT_GT (*std::max_element (lv2L.begin (), lv2L.end ()), 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Settings, Lv2Render,
+    testing::Values (RenderCase{"Defaults", {}, 0},
+                     RenderCase{"EveryParameter",
+                                {{NQ::kLevelId, -3.5f},
+                                 {NQ::kMixId, 35.f},
+                                 {NQ::kPredelayId, 3.7f},
+                                 {NQ::kRvbTimeId, 2.5f},
+                                 {NQ::kSizeId, 5000.f},
+                                 {NQ::kDiffusionId, 60.f},
+                                 {NQ::kHFDampId, 30.f},
+                                 {NQ::kLPCutId, 9000.f}},
+                                0},
+                     RenderCase{"ChangesWhileRunning", {{NQ::kMixId, 80.f}, {NQ::kSizeId, 19000.f}}, 3},
+                     RenderCase{"BypassWhileRunning", {{NQ::kBypassId, 1.f}}, 2}),
+    [] (const testing::TestParamInfo<RenderCase>& info) { return std::string (info.param.name); });
+
+//------------------------------------------------------------------------
+TEST_F (Lv2Bundle, OutOfRangeValuesAreClampedAndNonFiniteOnesIgnored)
+{
+	const auto render = [&] (const std::vector<std::pair<uint32_t, float>>& settings)
+	{
+		Instance lv2 (host);
+		lv2.activate ();
+		std::vector<float> inL, inR, outL, outR;
+		makeInput (inL, inR, 12000);
+		for (const auto& [id, value] : settings)
+			lv2.controls[id] = value;
+		lv2.run (inL.data (), inR.data (), 6000, outL, outR);
+		lv2.run (inL.data () + 6000, inR.data () + 6000, 6000, outL, outR);
+		EXPECT_TRUE (allFinite (outL) && allFinite (outR));
+		outL.insert (outL.end (), outR.begin (), outR.end ());
+		return outL;
+	};
+	const float inf = std::numeric_limits<float>::infinity ();
+	const float nan = std::numeric_limits<float>::quiet_NaN ();
+	EXPECT_TRUE (sameBits (render ({{NQ::kMixId, 250.f}, {NQ::kLPCutId, -5.f}}),
+	                       render ({{NQ::kMixId, 100.f}, {NQ::kLPCutId, 500.f}})));
+	EXPECT_TRUE (sameBits (render ({{NQ::kPredelayId, 1e30f}, {NQ::kLevelId, -1000.f}}),
+	                       render ({{NQ::kPredelayId, 250.f}, {NQ::kLevelId, -36.f}})));
+	const auto defaults = render ({});
+	for (uint32_t id = 0; id < NQ::kNumParams; ++id)
+		for (float bad : {nan, inf, -inf})
+		{
+			SCOPED_TRACE (titleOf (id) + " = " + std::to_string (bad));
+			EXPECT_TRUE (sameBits (render ({{id, bad}}), defaults));
+		}
+}
+
+TEST_F (Lv2Bundle, RunsAtEveryRateAndBlockLengthWithPortsConnectedLateOrMoved)
+{
+	for (double rate : {8000., 22050., 44100., 96000., 192000., 384000.})
+	{
+		SCOPED_TRACE (rate);
+		Instance lv2 (host, rate);
+		ASSERT_TRUE (lv2.ok ());
+		std::vector<float> inL, inR;
+		makeInput (inL, inR, 8192);
+		std::vector<float> a (8192, 7.f), b (8192, 7.f), c (8192, 7.f), d (8192, 7.f);
+		// Run with no audio connected yet: only the ports are taken in.
+		lilv_instance_activate (lv2.instance);
+		lv2.active = true;
+		lv2.controls[NQ::kMixId] = 100.f;
+		lilv_instance_run (lv2.instance, 256);
+		for (uint32_t frames : {0u, 1u, 8192u, 17u})
+		{
+			lv2.connectAudio (inL.data (), inR.data (), a.data (), b.data ());
+			lilv_instance_run (lv2.instance, frames);
+			// Moved to other buffers between runs: the output goes there.
+			lv2.connectAudio (inL.data (), inR.data (), c.data (), d.data ());
+			std::fill (c.begin (), c.end (), 7.f);
+			lilv_instance_run (lv2.instance, frames);
+			for (size_t i = 0; i < frames; ++i)
+				ASSERT_TRUE (std::isfinite (c[i]) && c[i] != 7.f && std::isfinite (d[i]));
+			if (frames < c.size ())
+			{
+				EXPECT_EQ (c[frames], 7.f) << "wrote past the block";
+			}
+		}
+	}
+	// A rate the engine cannot hold: refused, not crashed.
+	for (double rate : {0., -48000., std::nan (""), 1e9})
+		EXPECT_FALSE (Instance (host, rate).ok ()) << rate;
+}
+
+//------------------------------------------------------------------------
+TEST_F (Lv2Bundle, StateSavesTheProcessorsStreamAndRestoresItExactly)
+{
+	Instance a (host);
+	a.activate ();
+	a.controls[NQ::kRvbTimeId] = 3.3f;
+	a.controls[NQ::kSizeId] = 2222.f;
+	a.controls[NQ::kBypassId] = 1.f;
+	std::vector<float> in (128, 0.f), outL, outR;
+	a.run (in.data (), in.data (), 128, outL, outR);
+	const std::vector<uint8_t> saved = a.saveState ();
+	ASSERT_EQ (saved.size (), kStateSize);
+
+	// Through lilv, as a host saves a project and loads it in another instance.
+	LilvState* state = lilv_state_new_from_instance (
+	    host.plugin, a.instance, &host.map, nullptr, nullptr, nullptr, nullptr,
+	    [] (const char* symbol, void* user, uint32_t* size, uint32_t* type) -> const void*
+	    {
+		    auto* self = static_cast<Instance*> (user);
+		    for (uint32_t id = 0; id < NQ::kNumParams; ++id)
+			    if (std::strcmp (symbol, kParamSymbols[id]) == 0)
+			    {
+				    *size = sizeof (float);
+				    *type = self->host.map.map (self->host.map.handle, LV2_ATOM__Float);
+				    return &self->controls[id];
+			    }
+		    return nullptr;
+	    },
+	    &a, 0, host.features ());
+	ASSERT_NE (state, nullptr);
+	char* text = lilv_state_to_string (host.world, &host.map, &host.unmap, state, "urn:test:state", nullptr);
+	LilvState* reloaded = lilv_state_new_from_string (host.world, &host.map, text);
+	lilv_free (text);
+	ASSERT_NE (reloaded, nullptr);
+
+	Instance b (host);
+	b.activate ();
+	b.restore (reloaded);
+	b.run (in.data (), in.data (), 128, outL, outR);
+	EXPECT_EQ (b.saveState (), saved);
+	EXPECT_EQ (b.controls[NQ::kSizeId], 2222.f);
+	lilv_state_free (state);
+	lilv_state_free (reloaded);
+
+	// A host that restores only the port values: the same settings come back.
+	Instance c (host);
+	c.activate ();
+	std::copy (std::begin (a.controls), std::end (a.controls), std::begin (c.controls));
+	c.run (in.data (), in.data (), 128, outL, outR);
+	const std::vector<uint8_t> fromPorts = c.saveState ();
+	ASSERT_EQ (fromPorts.size (), kStateSize);
+	EXPECT_EQ (fromPorts[8], 1) << "bypass";
+	double rvb = 0;
+	std::memcpy (&rvb, fromPorts.data () + 12 + 8 * (NQ::kRvbTimeId - 1), sizeof rvb);
+	double savedRvb = 0;
+	std::memcpy (&savedRvb, saved.data () + 12 + 8 * (NQ::kRvbTimeId - 1), sizeof savedRvb);
+	EXPECT_NEAR (rvb, savedRvb, 1e-7);
+}
+
+TEST_F (Lv2Bundle, StatesOfTheWrongSizeOrTypeAreRefusedAndChangeNothing)
+{
+	Instance a (host);
+	a.activate ();
+	a.controls[NQ::kMixId] = 12.f;
+	std::vector<float> in (64, 0.f), outL, outR;
+	a.run (in.data (), in.data (), 64, outL, outR);
+	const std::vector<uint8_t> before = a.saveState ();
+	ASSERT_EQ (before.size (), kStateSize);
+
+	// Another, valid state of different values to restore in its wrong forms.
+	std::vector<uint8_t> other = before;
+	const double mix = 0.9;
+	std::memcpy (other.data () + 12 + 8 * (NQ::kMixId - 1), &mix, sizeof mix);
+	const uint32_t chunk = host.map.map (host.map.handle, LV2_ATOM__Chunk);
+	const uint32_t string = host.map.map (host.map.handle, LV2_ATOM__String);
+
+	std::vector<uint8_t> shorter (other.begin (), other.end () - 1);
+	std::vector<uint8_t> longer = other;
+	longer.push_back (0);
+	EXPECT_NE (a.restoreState (shorter, chunk), LV2_STATE_SUCCESS);
+	EXPECT_NE (a.restoreState (longer, chunk), LV2_STATE_SUCCESS);
+	EXPECT_NE (a.restoreState (other, string), LV2_STATE_SUCCESS);
+	EXPECT_NE (a.restoreState ({}, chunk), LV2_STATE_SUCCESS);
+	a.run (in.data (), in.data (), 64, outL, outR);
+	EXPECT_EQ (a.saveState (), before);
+
+	EXPECT_EQ (a.restoreState (other, chunk), LV2_STATE_SUCCESS);
+	a.run (in.data (), in.data (), 64, outL, outR);
+	EXPECT_EQ (a.saveState (), other);
+}
+
+//------------------------------------------------------------------------
+TEST_F (Lv2Bundle, EachPresetRestoresExactlyItsTableRow)
+{
+	const auto rows = velaro::readPresetTable (NQ_PRESET_TABLE);
+	IPtr<NQ::PlugController> controller = Steinberg::owned (new NQ::PlugController);
+	controller->initialize (nullptr);
+
+	LilvNode* presetClass = host.uri (LV2_PRESETS__Preset);
+	LilvNodes* presets = lilv_plugin_get_related (host.plugin, presetClass);
+	EXPECT_EQ (lilv_nodes_size (presets), rows.size ());
+	LilvNode* label = host.uri ("http://www.w3.org/2000/01/rdf-schema#label");
+	std::map<std::string, const LilvNode*> byName;
+	LILV_FOREACH (nodes, i, presets)
+	{
+		const LilvNode* preset = lilv_nodes_get (presets, i);
+		lilv_world_load_resource (host.world, preset);
+		LilvNodes* labels = lilv_world_find_nodes (host.world, preset, label, nullptr);
+		ASSERT_EQ (lilv_nodes_size (labels), 1u);
+		byName[lilv_node_as_string (lilv_nodes_get_first (labels))] = preset;
+		lilv_nodes_free (labels);
+	}
+
+	for (const velaro::PresetRow& row : rows)
+	{
+		SCOPED_TRACE (row.name);
+		ASSERT_EQ (byName.count (row.name), 1u);
+		// The row's values as the controller reads them, in a fresh processor state.
+		std::vector<uint8_t> expected;
+		{
+			Instance fresh (host);
+			expected = fresh.saveState ();
+		}
+		for (const auto& [title, value] : row.values)
+		{
+			uint32_t id = 0;
+			while (id < NQ::kNumParams && titleOf (id) != title)
+				++id;
+			ASSERT_LT (id, NQ::kNumParams);
+			std::u16string text (value.begin (), value.end ());
+			double normalized = 0.0;
+			ASSERT_EQ (
+			    controller->getParamValueByString (
+			        id, reinterpret_cast<Vst::TChar*> (const_cast<char16_t*> (text.c_str ())), normalized),
+			    kResultOk);
+			std::memcpy (expected.data () + 12 + 8 * (id - 1), &normalized, sizeof normalized);
+		}
+
+		Instance lv2 (host);
+		lv2.activate ();
+		lv2.controls[NQ::kMixId] = 77.f; // a setting of the user's before the preset
+		std::vector<float> in (64, 0.f), outL, outR;
+		lv2.run (in.data (), in.data (), 64, outL, outR);
+		LilvState* state = lilv_state_new_from_world (host.world, &host.map, byName[row.name]);
+		ASSERT_NE (state, nullptr);
+		lv2.restore (state);
+		lilv_state_free (state);
+		lv2.run (in.data (), in.data (), 64, outL, outR);
+		EXPECT_EQ (lv2.saveState (), expected);
+	}
+	lilv_nodes_free (presets);
+	controller->terminate ();
+}
+
+} // namespace

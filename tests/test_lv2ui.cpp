@@ -1,0 +1,381 @@
+//------------------------------------------------------------------------
+// The LV2 editor as a host opens it: the UI binary from the built bundle,
+// instantiated with an X11 parent window of ours, driven by idle calls.
+// What it shows against the headless render of the same values, a drag
+// writing the port with touch, a port event moving the control, and open
+// and close cycles leaving nothing behind.
+//------------------------------------------------------------------------
+#include "editorhost/editorwindow.h"
+#include "lv2ports.h"
+#include "lv2values.h"
+#include "plugcontroller.h"
+#include "x11_input.h"
+
+#include "vstgui/lib/controls/cslider.h"
+#include "vstgui/lib/cviewcontainer.h"
+#include "vstgui/lib/platform/iplatformfactory.h"
+#include "vstgui/lib/vstguiinit.h"
+
+#include <lv2/ui/ui.h>
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+using namespace Steinberg;
+using editorhost::Image;
+
+namespace
+{
+
+const std::string kLv2Bundle = NQ_LV2_BUNDLE_PATH;
+constexpr uint32_t kMix = NQ::kMixId, kRvbTime = NQ::kRvbTimeId, kSize = NQ::kSizeId;
+
+/** The same editor built in this process without a window: the reference
+    picture and the controls' geometry. */
+class Headless
+{
+public:
+	Headless ()
+	{
+		VSTGUI::setResourceFolder (kLv2Bundle + "/" + NQ::Lv2::kResourcesFolder);
+		controller = Steinberg::owned (new NQ::PlugController);
+		controller->initialize (nullptr);
+	}
+	~Headless ()
+	{
+		if (auto* e = view ? dynamic_cast<VSTGUI::VST3Editor*> (view.get ()) : nullptr)
+			e->close ();
+		view = nullptr;
+		controller->terminate ();
+	}
+	void set (Vst::ParamID id, double value) { controller->setParamNormalized (id, value); }
+	VSTGUI::VST3Editor* editor ()
+	{
+		if (!view)
+		{
+			view = owned (controller->createView (Vst::ViewType::kEditor));
+			auto* e = dynamic_cast<VSTGUI::VST3Editor*> (view.get ());
+			if (!e || !e->open (nullptr))
+				return nullptr;
+		}
+		return dynamic_cast<VSTGUI::VST3Editor*> (view.get ());
+	}
+	Image render ()
+	{
+		Image image;
+		auto* e = editor ();
+		if (!e)
+			return image;
+		auto context = VSTGUI::getPlatformFactory ().createOffscreenContext (
+		    e->getFrame ()->getViewSize ().getSize (), 1.);
+		e->getFrame ()->drawFrame (context);
+		const auto pixels = context->readPixels ();
+		image.width = pixels.width;
+		image.height = pixels.height;
+		image.rgb = pixels.argb;
+		for (auto& p : image.rgb)
+			p &= 0xffffff;
+		return image;
+	}
+	/** The slider bound to id, in frame coordinates. */
+	VSTGUI::CRect sliderRect (Vst::ParamID id)
+	{
+		VSTGUI::CRect found;
+		if (auto* e = editor ())
+			VSTGUI::forEachView (e->getFrame (),
+			                     [&] (VSTGUI::CView* v)
+			                     {
+				                     auto* s = dynamic_cast<VSTGUI::CSlider*> (v);
+				                     if (s && s->getTag () == static_cast<int32_t> (id))
+				                     {
+					                     VSTGUI::CRect r = s->getViewSize ();
+					                     VSTGUI::CPoint topLeft = r.getTopLeft ();
+					                     s->localToFrame (topLeft);
+					                     found = r.setTopLeft (topLeft);
+				                     }
+			                     });
+		return found;
+	}
+
+private:
+	IPtr<NQ::PlugController> controller;
+	IPtr<IPlugView> view;
+};
+
+int countDifferences (const Image& a, const Image& b)
+{
+	if (a.width != b.width || a.height != b.height)
+		return -1;
+	int count = 0;
+	for (size_t i = 0; i < a.rgb.size (); ++i)
+		count += (a.rgb[i] & 0xffffff) != (b.rgb[i] & 0xffffff);
+	return count;
+}
+
+size_t openDescriptors ()
+{
+	size_t n = 0;
+	if (DIR* d = opendir ("/proc/self/fd"))
+	{
+		while (readdir (d))
+			++n;
+		closedir (d);
+	}
+	return n;
+}
+
+//------------------------------------------------------------------------
+/** A host: its window, the UI binary, and what the UI asked of it. */
+class Lv2UiHost : public testing::Test
+{
+protected:
+	void SetUp () override
+	{
+		if (!std::getenv ("DISPLAY"))
+			GTEST_SKIP () << "no X server (run through scripts/with-xvfb.sh)";
+		xcb = xcb_connect (nullptr, nullptr);
+		ASSERT_FALSE (xcb_connection_has_error (xcb));
+		xcb_screen_t* screen = xcb_setup_roots_iterator (xcb_get_setup (xcb)).data;
+		parent = xcb_generate_id (xcb);
+		const uint32_t values[] = {screen->black_pixel};
+		xcb_create_window (xcb, XCB_COPY_FROM_PARENT, parent, screen->root, 0, 0, 1200, 900, 0,
+		                   XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+		xcb_map_window (xcb, parent);
+		xcb_flush (xcb);
+
+		library = dlopen ((kLv2Bundle + "/" + NQ::Lv2::kUiBinaryName).c_str (), RTLD_NOW | RTLD_LOCAL);
+		ASSERT_NE (library, nullptr) << dlerror ();
+		auto entry = reinterpret_cast<LV2UI_DescriptorFunction> (dlsym (library, "lv2ui_descriptor"));
+		ASSERT_NE (entry, nullptr);
+		descriptor = entry (0);
+		ASSERT_NE (descriptor, nullptr);
+		EXPECT_STREQ (descriptor->URI, NQ::Lv2::kUiUri);
+		EXPECT_EQ (entry (1), nullptr);
+		idleInterface =
+		    static_cast<const LV2UI_Idle_Interface*> (descriptor->extension_data (LV2_UI__idleInterface));
+		ASSERT_NE (idleInterface, nullptr);
+	}
+	void TearDown () override
+	{
+		close ();
+		if (library)
+			dlclose (library);
+		if (xcb)
+		{
+			xcb_destroy_window (xcb, parent);
+			xcb_disconnect (xcb);
+		}
+	}
+
+	bool open (bool withParent = true)
+	{
+		resize = {this, [] (LV2UI_Feature_Handle h, int w, int hgt)
+		          {
+			          auto* self = static_cast<Lv2UiHost*> (h);
+			          self->width = w;
+			          self->height = hgt;
+			          return 0;
+		          }};
+		touch = {this, [] (LV2UI_Feature_Handle h, uint32_t port, bool grabbed) {
+			         static_cast<Lv2UiHost*> (h)->touches.push_back ({port, grabbed});
+		         }};
+		parentFeature = {LV2_UI__parent, reinterpret_cast<void*> (static_cast<uintptr_t> (parent))};
+		resizeFeature = {LV2_UI__resize, &resize};
+		touchFeature = {LV2_UI__touch, &touch};
+		idleFeature = {LV2_UI__idleInterface, nullptr};
+		const LV2_Feature* features[] = {withParent ? &parentFeature : &idleFeature, &resizeFeature,
+		                                 &touchFeature, &idleFeature, nullptr};
+		widget = nullptr;
+		handle = descriptor->instantiate (
+		    descriptor, NQ::Lv2::kPluginUri, kLv2Bundle.c_str (),
+		    [] (LV2UI_Controller c, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
+		    {
+			    auto* self = static_cast<Lv2UiHost*> (const_cast<void*> (c));
+			    if (format == 0 && size == sizeof (float))
+			    {
+				    float v = 0.f;
+				    std::memcpy (&v, buffer, sizeof v);
+				    self->writes.push_back ({port, v});
+			    }
+		    },
+		    this, &widget, features);
+		if (!handle)
+			return false;
+		// Initial port values, as hosts send them after instantiation.
+		for (uint32_t id = 0; id < NQ::kNumParams; ++id)
+			portEvent (id, values.defaultPort (id));
+		return true;
+	}
+	void close ()
+	{
+		if (handle)
+			descriptor->cleanup (handle);
+		handle = nullptr;
+	}
+	void portEvent (uint32_t port, float value)
+	{
+		descriptor->port_event (handle, port, sizeof value, 0, &value);
+	}
+	/** The host's idle calls for a while, with the X server's round trips in between. */
+	void idle (std::chrono::milliseconds duration = std::chrono::milliseconds (300))
+	{
+		const auto end = std::chrono::steady_clock::now () + duration;
+		while (std::chrono::steady_clock::now () < end)
+		{
+			std::free (xcb_get_input_focus_reply (xcb, xcb_get_input_focus (xcb), nullptr));
+			EXPECT_EQ (idleInterface->idle (handle), 0);
+			std::this_thread::sleep_for (std::chrono::milliseconds (10));
+		}
+	}
+	uint32_t child () const { return static_cast<uint32_t> (reinterpret_cast<uintptr_t> (widget)); }
+	std::vector<uint32_t> children ()
+	{
+		std::vector<uint32_t> out;
+		if (auto* tree = xcb_query_tree_reply (xcb, xcb_query_tree (xcb, parent), nullptr))
+		{
+			const xcb_window_t* w = xcb_query_tree_children (tree);
+			out.assign (w, w + xcb_query_tree_children_length (tree));
+			std::free (tree);
+		}
+		return out;
+	}
+	void screenPoint (double x, double y, int& sx, int& sy)
+	{
+		xcb_screen_t* screen = xcb_setup_roots_iterator (xcb_get_setup (xcb)).data;
+		auto* r = xcb_translate_coordinates_reply (
+		    xcb, xcb_translate_coordinates (xcb, child (), screen->root, 0, 0), nullptr);
+		sx = (r ? r->dst_x : 0) + static_cast<int> (std::lround (x));
+		sy = (r ? r->dst_y : 0) + static_cast<int> (std::lround (y));
+		std::free (r);
+	}
+
+	xcb_connection_t* xcb{nullptr};
+	uint32_t parent{0};
+	void* library{nullptr};
+	const LV2UI_Descriptor* descriptor{nullptr};
+	const LV2UI_Idle_Interface* idleInterface{nullptr};
+	LV2UI_Handle handle{nullptr};
+	LV2UI_Widget widget{nullptr};
+	LV2UI_Resize resize{};
+	LV2UI_Touch touch{};
+	LV2_Feature parentFeature{}, resizeFeature{}, touchFeature{}, idleFeature{};
+	int width{0}, height{0};
+	std::vector<std::pair<uint32_t, float>> writes;
+	std::vector<std::pair<uint32_t, bool>> touches;
+	const NQ::Lv2::PortValues values;
+	Headless headless;
+};
+
+TEST_F (Lv2UiHost, EmbedsInTheParentAndShowsTheHeadlessRenderOfTheSameValues)
+{
+	ASSERT_TRUE (open ());
+	const float size = 2500.f;
+	portEvent (kSize, size);
+	double normalized = 0.;
+	ASSERT_TRUE (values.portToNormalized (kSize, size, normalized));
+	headless.set (kSize, normalized);
+	idle ();
+
+	ASSERT_EQ (children (), std::vector<uint32_t>{child ()});
+	const Image reference = headless.render ();
+	EXPECT_EQ (width, reference.width);
+	EXPECT_EQ (height, reference.height);
+	const Image shown = editorhost::captureWindow (xcb, child ());
+	EXPECT_EQ (countDifferences (shown, reference), 0);
+	if (countDifferences (shown, reference) != 0)
+	{
+		shown.writePNG (testing::TempDir () + "lv2ui-shown.png");
+		reference.writePNG (testing::TempDir () + "lv2ui-reference.png");
+	}
+}
+
+TEST_F (Lv2UiHost, APortEventMovesTheControl)
+{
+	ASSERT_TRUE (open ());
+	idle ();
+	const Image before = editorhost::captureWindow (xcb, child ());
+	portEvent (kRvbTime, 4.f);
+	idle ();
+	const Image after = editorhost::captureWindow (xcb, child ());
+	EXPECT_GT (countDifferences (before, after), 0);
+	double normalized = 0.;
+	ASSERT_TRUE (values.portToNormalized (kRvbTime, 4.f, normalized));
+	headless.set (kRvbTime, normalized);
+	EXPECT_EQ (countDifferences (after, headless.render ()), 0);
+	// Nothing is written back for a value the host sent.
+	EXPECT_TRUE (writes.empty ());
+}
+
+TEST_F (Lv2UiHost, ADragWritesThePortBetweenTouchBeginAndEnd)
+{
+	ASSERT_TRUE (open ());
+	idle ();
+	const VSTGUI::CRect r = headless.sliderRect (kMix);
+	ASSERT_FALSE (r.isEmpty ());
+	int x = 0, y = 0;
+	screenPoint (r.getCenter ().x, r.getCenter ().y, x, y);
+
+	x11test::Input input;
+	input.moveTo (x, y);
+	input.sync ();
+	idle (std::chrono::milliseconds (100));
+	input.press ();
+	input.sync ();
+	idle (std::chrono::milliseconds (100));
+	input.moveTo (x, y - 40);
+	input.sync ();
+	idle (std::chrono::milliseconds (100));
+	input.release ();
+	input.sync ();
+	idle (std::chrono::milliseconds (100));
+
+	ASSERT_FALSE (writes.empty ());
+	for (const auto& [port, value] : writes)
+	{
+		EXPECT_EQ (port, kMix);
+		EXPECT_GE (value, 0.f);
+		EXPECT_LE (value, 100.f);
+	}
+	// Up is more: the last value written is above the default of one half.
+	EXPECT_GT (writes.back ().second, 50.f);
+	ASSERT_GE (touches.size (), 2u);
+	EXPECT_EQ (touches.front (), std::make_pair (kMix, true));
+	EXPECT_EQ (touches.back (), std::make_pair (kMix, false));
+}
+
+TEST_F (Lv2UiHost, WithoutAParentWindowTheEditorIsRefused)
+{
+	EXPECT_FALSE (open (false));
+	EXPECT_TRUE (children ().empty ());
+	// The next host, with a parent, gets its editor.
+	ASSERT_TRUE (open ());
+	EXPECT_EQ (children ().size (), 1u);
+}
+
+TEST_F (Lv2UiHost, FiftyOpenAndCloseCyclesLeaveNothingBehind)
+{
+	ASSERT_TRUE (open ());
+	idle (std::chrono::milliseconds (50));
+	close ();
+	const size_t descriptors = openDescriptors ();
+	for (int i = 0; i < 50; ++i)
+	{
+		ASSERT_TRUE (open ()) << "cycle " << i;
+		ASSERT_EQ (children ().size (), 1u) << "cycle " << i;
+		idle (std::chrono::milliseconds (20));
+		close ();
+		EXPECT_TRUE (children ().empty ()) << "cycle " << i;
+	}
+	EXPECT_EQ (openDescriptors (), descriptors);
+}
+
+} // namespace
