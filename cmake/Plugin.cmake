@@ -11,6 +11,7 @@ add_library(nqplug STATIC
   source/plugcontroller.cpp
   source/decaymodel.cpp
   source/panelsettings.cpp
+  source/resizegrip.cpp
   source/decaydisplay.cpp
   source/plugparameters.cpp
   source/engine/engine_setup.cpp

@@ -4,6 +4,7 @@
 #include "plugparameters.h"
 #include "plugparamtable.h"
 #include "plugstate.h"
+#include "resizegrip.h"
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -106,13 +107,22 @@ VSTGUI::CView* PlugController::createCustomView (VSTGUI::UTF8StringPtr name,
                                                  VSTGUI::VST3Editor* /*editor*/)
 {
 	using namespace VSTGUI;
-	if (!name || std::strcmp (name, "DecayDisplay") != 0 || !description)
+	if (!name || !description)
+		return nullptr;
+	const bool display = std::strcmp (name, "DecayDisplay") == 0;
+	if (!display && std::strcmp (name, "ResizeGrip") != 0)
 		return nullptr;
 	CPoint origin, size;
 	const std::string* o = attributes.getAttributeValue ("origin");
 	const std::string* s = attributes.getAttributeValue ("size");
 	if (!o || !s || !UIAttributes::stringToPoint (*o, origin) || !UIAttributes::stringToPoint (*s, size))
 		return nullptr;
+	if (!display)
+	{
+		CColor grip (138, 147, 163);
+		description->getColor ("dim", grip);
+		return new (std::nothrow) ResizeGrip (CRect (origin, size), grip);
+	}
 	// The look comes from the description's own colours and fonts.
 	DecayDisplay::Colors colors;
 	description->getColor ("accent", colors.curve);

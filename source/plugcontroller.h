@@ -28,7 +28,7 @@ public:
 	const PanelSettings& panelSettings () const { return panel; }
 	void setKeepMix (bool state) { panel.keepMix = state; }
 
-	/** The decay display, for "DecayDisplay" only. */
+	/** The decay display ("DecayDisplay") and the resize grip ("ResizeGrip"). */
 	VSTGUI::CView* createCustomView (VSTGUI::UTF8StringPtr name, const VSTGUI::UIAttributes& attributes,
 	                                 const VSTGUI::IUIDescription* description,
 	                                 VSTGUI::VST3Editor* editor) override;

@@ -5,6 +5,7 @@
 #include "edit_recorder.h"
 #include "plugaboutcontroller.h"
 #include "plugcontroller.h"
+#include "resizegrip.h"
 
 #include "vstgui/lib/controls/cbuttons.h"
 #include "vstgui/lib/controls/cslider.h"
@@ -250,6 +251,86 @@ TEST_F (EditorTest, DecayDisplayFollowsTheParametersThatShapeTheDecay)
 	// Mix shapes nothing of the decay: the display stays as it is.
 	controller->setParamNormalized (2, 0.9);
 	EXPECT_FALSE (redrawn ());
+}
+
+//------------------------------------------------------------------------
+// Sizes: the host may resize the editor between 75 % and 250 % of its
+// design size, the aspect kept; the grip in the corner asks the host.
+
+struct SizeCase
+{
+	const char* what;
+	int32 width, height;    // what the host proposes
+	int32 fittedW, fittedH; // what checkSizeConstraint makes of it
+};
+void PrintTo (const SizeCase& c, std::ostream* os)
+{
+	*os << c.what;
+}
+
+class EditorSize : public EditorTest, public ::testing::WithParamInterface<SizeCase>
+{
+};
+
+TEST_P (EditorSize, TheHostsProposalKeepsTheAspectWithinBounds)
+{
+	const SizeCase& c = GetParam ();
+	EXPECT_EQ (view->canResize (), kResultTrue);
+	ViewRect r (0, 0, c.width, c.height);
+	ASSERT_EQ (view->checkSizeConstraint (&r), kResultTrue);
+	EXPECT_EQ (r.getWidth (), c.fittedW);
+	EXPECT_EQ (r.getHeight (), c.fittedH);
+	// onSize with the fitted size takes it, and draws at that scale.
+	ASSERT_EQ (view->onSize (&r), kResultTrue);
+	ViewRect now;
+	view->getSize (&now);
+	EXPECT_EQ (now.getWidth (), c.fittedW);
+	EXPECT_NEAR (frame->getScaleFactor (), c.fittedW / 660., 1e-9);
+	EXPECT_EQ (controller->panelSettings ().editorZoom, editor->getZoomFactor ());
+}
+
+INSTANTIATE_TEST_SUITE_P (Proposals, EditorSize,
+                          ::testing::Values (SizeCase{"the design size", 660, 440, 660, 440},
+                                             SizeCase{"one and a half times", 990, 660, 990, 660},
+                                             SizeCase{"wider than the aspect", 1200, 660, 990, 660},
+                                             SizeCase{"taller than the aspect", 990, 900, 990, 660},
+                                             SizeCase{"below 75 %", 200, 100, 495, 330},
+                                             SizeCase{"above 250 %", 4000, 4000, 1650, 1100}));
+
+TEST_F (EditorTest, TheCornerGripResizesWithTheAspectKept)
+{
+	CView* grip = nullptr;
+	forEachView (frame,
+	             [&] (CView* v)
+	             {
+		             if (dynamic_cast<NQ::ResizeGrip*> (v))
+			             grip = v;
+	             });
+	ASSERT_NE (grip, nullptr);
+	const auto at = [&] (CCoord x, CCoord y)
+	{
+		// Frame coordinates of a window pixel, at the scale of the moment.
+		const double scale = frame->getScaleFactor ();
+		return CPoint (x / scale, y / scale);
+	};
+	const CPoint start = inFrame (grip, CPoint (8, 8));
+	const CCoord sx = start.x * frame->getScaleFactor (), sy = start.y * frame->getScaleFactor ();
+	press (start);
+	drag (at (sx + 66, sy + 10)); // pulled right further than down: the width leads
+	EXPECT_NEAR (editor->getZoomFactor (), 1.1, 1e-9);
+	drag (at (sx + 66, sy + 88)); // now down further
+	EXPECT_NEAR (editor->getZoomFactor (), 1.2, 1e-9);
+	drag (at (sx - 600, sy - 600));
+	EXPECT_EQ (editor->getZoomFactor (), 0.75);
+	drag (at (sx + 5000, sy));
+	EXPECT_EQ (editor->getZoomFactor (), 2.5);
+	release (at (sx + 5000, sy));
+	ViewRect r;
+	view->getSize (&r);
+	EXPECT_EQ (r.getWidth (), 1650);
+	EXPECT_EQ (r.getHeight (), 1100);
+	EXPECT_EQ (controller->panelSettings ().editorZoom, 2.5) << "kept for the next time it opens";
+	EXPECT_TRUE (host.events.empty ()) << "a size is not an edit";
 }
 
 TEST_F (EditorTest, TellsTheHostWhichParameterIsUnderThePointer)
