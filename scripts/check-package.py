@@ -15,13 +15,14 @@ Exits 77 (a skipped test) when there are no archives to check.
 import hashlib
 import pathlib
 import re
-import struct
-import subprocess
 import sys
 import tarfile
 import tempfile
 import wave
 import zipfile
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from renderfixture import render, write_noise  # noqa: E402
 
 SKIP = 77
 BUNDLE = "NQ_VELAROHall.vst3"
@@ -124,27 +125,6 @@ def check_archive(top, build, system):
     if (resources / "moduleinfo.json").read_bytes() != reference.read_bytes():
         fail(f"{top.name}: moduleinfo.json differs from the one made from the built Linux module")
     return bundle, top / preset_folders[0]
-
-
-def write_noise(path):
-    frames = 4800
-    seed = 12345
-    data = bytearray()
-    for _ in range(frames * 2):
-        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
-        data += struct.pack("<h", (seed >> 8) % 20000 - 10000)
-    with wave.open(str(path), "wb") as w:
-        w.setnchannels(2)
-        w.setsampwidth(2)
-        w.setframerate(48000)
-        w.writeframes(bytes(data))
-
-
-def render(velaro, bundle, preset, work, name):
-    out = work / name
-    subprocess.run([str(velaro), "--quiet", "--plugin", str(bundle), "--preset", str(preset),
-                    str(work / "in.wav"), str(out)], check=True)
-    return out.read_bytes()
 
 
 def main():

@@ -12,8 +12,9 @@ packages=(
   libpango1.0-dev libxcb1-dev nlohmann-json3-dev fonts-roboto-unhinted
   # A virtual X server and synthetic input for the tests of real windows.
   xvfb xauth libxcb-xtest0-dev xdotool
-  # Release archives.
-  zip
+  # Release archives and installers: the Windows setup program, the Debian
+  # package's dependencies and its check.
+  zip nsis dpkg-dev lintian
   clang clang-format libclang-rt-14-dev
   # The Windows module: cross compiler, wine to run its tests, a PE reader for its checks.
   g++-mingw-w64-x86-64-posix wine wine64 python3-pefile
