@@ -26,6 +26,7 @@ PACKAGE = "nq-velaro-hall"
 BUNDLE = "NQ_VELAROHall.vst3"
 PRESETS = "usr/share/vst3/presets/MERLOQ Soft/nq VELARO Hall"
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from renderfixture import render, write_noise  # noqa: E402
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Checks the release archives that scripts/package.sh wrote:
- - dist/SHA256SUMS holds the right checksum of each archive;
+ - dist/SHA256SUMS holds the right checksum of each archive and installer;
  - each archive unpacks to one folder holding exactly what its INSTALL.txt
    lists, and its own SHA256SUMS checks every other file;
  - the presets are the build's factory presets, each bundle's
@@ -21,6 +21,7 @@ import tempfile
 import wave
 import zipfile
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from renderfixture import render, write_noise  # noqa: E402
 
@@ -141,8 +142,10 @@ def main():
         sys.exit(SKIP)
 
     sums = dict(reversed(line.split("  ", 1)) for line in (dist / "SHA256SUMS").read_text().splitlines())
-    if sums != {linux_archive.name: sha256(linux_archive), windows_archive.name: sha256(windows_archive)}:
-        fail("dist/SHA256SUMS does not match the archives")
+    released = [linux_archive, windows_archive, dist / f"{base}-windows-x64-setup.exe",
+                dist / f"nq-velaro-hall_{version}_amd64.deb"]
+    if sums != {p.name: sha256(p) for p in released if p.is_file()} or set(sums) != {p.name for p in released}:
+        fail("dist/SHA256SUMS does not match the archives and installers")
 
     with tempfile.TemporaryDirectory() as tmp:
         tmp = pathlib.Path(tmp)
