@@ -9,8 +9,8 @@ in a fresh prefix of its own:
  - the silent uninstall leaves none of our files nor the entry, and keeps a
    preset the user saved beside the factory presets;
  - the presets go to the user's Documents with /PRESETS=user;
- - a target folder that cannot be made stops the setup with exit code 2 and
-   nothing installed.
+ - a target folder that cannot be made or written (a file in its place, a
+   read-only mount) stops the setup with exit code 2 and nothing installed.
 
 usage: check-setup.py DIST_DIR
 Exits 77 (a skipped test) when there is no setup program or no wine.
@@ -103,7 +103,7 @@ def main():
         finally:
             wine.close()
     print(f"{setup.name}: installs, reinstalls and uninstalls under wine as it should; a folder it cannot "
-          "make stops it with nothing installed")
+          "make or write stops it with nothing installed")
 
 
 def run_checks(wine, setup, version, bundle_files, presets, archive):
@@ -181,16 +181,40 @@ def run_checks(wine, setup, version, bundle_files, presets, archive):
         fail("presets for the user: the all-users preset folder was made")
     uninstall("presets for the user")
 
-    # A target folder that cannot be made (a file stands in its place):
-    # exit code 2, nothing installed, no entry.
+    # Target folders the setup cannot use: exit code 2, nothing installed, no
+    # entry. The shared VST3 folder is left as it was found.
     vst3 = bundle_dir.parent
     shutil.rmtree(vst3, ignore_errors=True)
-    vst3.write_bytes(b"")
-    install(expect=2)
-    left = [str(p.relative_to(c)) for d in ours if d.exists() for p in d.rglob("*")]
-    if left or instdir.exists() or all_users.exists() or wine.registry() is not None:
-        fail(f"a folder that cannot be made: something was installed: {left}")
-    vst3.unlink()
+    presets_root = all_users.parent.parent
 
+    def file_in_place():
+        vst3.write_bytes(b"")
+        return []
+
+    def read_only():
+        # A read-only bind mount in a mount namespace of the setup's own; a
+        # new wine server starts inside it, so that it sees the mount too.
+        presets_root.mkdir(parents=True, exist_ok=True)
+        wine.close()
+        d = str(presets_root)
+        return ["unshare", "-m", "sh", "-c",
+                'mount --bind "$1" "$1" && mount -o remount,ro,bind "$1" && exec "$0" "$2" /S',
+                "wine", d, str(setup)]
+
+    for name, arrange in (("a file where the VST3 folder goes", file_in_place),
+                          ("a read-only preset folder", read_only)):
+        command = arrange()
+        if command and subprocess.run(["unshare", "-m", "true"], capture_output=True).returncode != 0:
+            print(f"skipped: {name} (no mount namespace here)")
+            continue
+        result = wine.wine(str(setup), "/S") if not command else \
+            subprocess.run(command, env=wine.env, capture_output=True)
+        subprocess.run(["wineserver", "-w"], env=wine.env)
+        left = [str(p.relative_to(c)) for d in ours if d.exists() for p in [d, *d.rglob("*")]]
+        if result.returncode != 2 or left or wine.registry() is not None:
+            fail(f"{name}: setup exited {result.returncode} (expected 2); installed: {left}")
+        if vst3.is_file():
+            vst3.unlink()
+        wine.close()
 
 main()
