@@ -36,7 +36,7 @@ if [[ ! -f $linux/CMakeCache.txt ]]; then
   cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 check_release_tree "$linux"
-cmake --build "$linux" -j "$(nproc)" --target NQ_VELAROHall moduleinfo_json factory_presets
+cmake --build "$linux" -j "$(nproc)" --target NQ_VELAROHall moduleinfo_json factory_presets velaro
 
 echo "== package: Windows module ($windows)"
 if [[ ! -f $windows/CMakeCache.txt ]]; then
