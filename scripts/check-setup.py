@@ -10,7 +10,9 @@ in a fresh prefix of its own:
    preset the user saved beside the factory presets;
  - the presets go to the user's Documents with /PRESETS=user;
  - a target folder that cannot be made or written (a file in its place, a
-   read-only mount) stops the setup with exit code 2 and nothing installed.
+   read-only mount) stops the setup with exit code 2 and nothing installed;
+   so does a file that cannot be written half-way through, after the setup
+   has taken back what it had copied.
 
 usage: check-setup.py DIST_DIR
 Exits 77 (a skipped test) when there is no setup program or no wine.
@@ -201,8 +203,17 @@ def run_checks(wine, setup, version, bundle_files, presets, archive):
                 'mount --bind "$1" "$1" && mount -o remount,ro,bind "$1" && exec "$0" "$2" /S',
                 "wine", d, str(setup)]
 
+    # A file that cannot be written half-way through (a folder stands where
+    # the UI description goes): the setup takes back what it had copied.
+    obstacle = bundle_dir / "Contents" / "Resources" / "plug.uidesc"
+
+    def blocked_file():
+        obstacle.mkdir(parents=True)
+        return []
+
     for name, arrange in (("a file where the VST3 folder goes", file_in_place),
-                          ("a read-only preset folder", read_only)):
+                          ("a read-only preset folder", read_only),
+                          ("a file that cannot be written", blocked_file)):
         command = arrange()
         if command and subprocess.run(["unshare", "-m", "true"], capture_output=True).returncode != 0:
             print(f"skipped: {name} (no mount namespace here)")
@@ -210,11 +221,13 @@ def run_checks(wine, setup, version, bundle_files, presets, archive):
         result = wine.wine(str(setup), "/S") if not command else \
             subprocess.run(command, env=wine.env, capture_output=True)
         subprocess.run(["wineserver", "-w"], env=wine.env)
-        left = [str(p.relative_to(c)) for d in ours if d.exists() for p in [d, *d.rglob("*")]]
+        left = [str(p.relative_to(c)) for d in ours if d.exists() for p in [d, *d.rglob("*")]
+                if p != obstacle and p not in obstacle.parents]
         if result.returncode != 2 or left or wine.registry() is not None:
             fail(f"{name}: setup exited {result.returncode} (expected 2); installed: {left}")
         if vst3.is_file():
             vst3.unlink()
+        shutil.rmtree(bundle_dir, ignore_errors=True)
         wine.close()
 
 main()
