@@ -13,7 +13,8 @@
 
 Unicode true
 ; The plug-in runs only in 64-bit hosts, and a 64-bit setup program sees the
-; 64-bit Program Files and registry without redirection.
+; 64-bit Program Files and registry without redirection (a 32-bit one could be
+; tested only where wine runs 32-bit programs).
 Target amd64-unicode
 ManifestSupportedOS all
 RequestExecutionLevel admin
@@ -137,6 +138,8 @@ FunctionEnd
 !macroend
 
 Function .onInit
+  ; Only a 32-bit build of this script can get here on 32-bit Windows, which
+  ; does not start a 64-bit program at all.
   ${IfNot} ${RunningX64}
     MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} is a 64-bit plug-in and needs 64-bit Windows. This computer runs 32-bit Windows, so nothing was installed." /SD IDOK
     SetErrorLevel 2
