@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Checks the release archives that scripts/package.sh wrote:
- - dist/SHA256SUMS holds the right checksum of each archive;
+ - dist/SHA256SUMS holds the right checksum of each archive and installer;
  - each archive unpacks to one folder holding exactly what its INSTALL.txt
    lists, and its own SHA256SUMS checks every other file;
  - the presets are the build's factory presets, each bundle's
@@ -16,13 +16,15 @@ Exits 77 (a skipped test) when there are no archives to check.
 import hashlib
 import pathlib
 import re
-import struct
-import subprocess
 import sys
 import tarfile
 import tempfile
 import wave
 import zipfile
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from renderfixture import render, write_noise  # noqa: E402
 
 SKIP = 77
 BUNDLE = "NQ_VELAROHall.vst3"
@@ -128,27 +130,6 @@ def check_archive(top, build, system):
     return bundle, top / preset_folders[0]
 
 
-def write_noise(path):
-    frames = 4800
-    seed = 12345
-    data = bytearray()
-    for _ in range(frames * 2):
-        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
-        data += struct.pack("<h", (seed >> 8) % 20000 - 10000)
-    with wave.open(str(path), "wb") as w:
-        w.setnchannels(2)
-        w.setsampwidth(2)
-        w.setframerate(48000)
-        w.writeframes(bytes(data))
-
-
-def render(velaro, bundle, preset, work, name):
-    out = work / name
-    subprocess.run([str(velaro), "--quiet", "--plugin", str(bundle), "--preset", str(preset),
-                    str(work / "in.wav"), str(out)], check=True)
-    return out.read_bytes()
-
-
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
@@ -163,8 +144,10 @@ def main():
         sys.exit(SKIP)
 
     sums = dict(reversed(line.split("  ", 1)) for line in (dist / "SHA256SUMS").read_text().splitlines())
-    if sums != {linux_archive.name: sha256(linux_archive), windows_archive.name: sha256(windows_archive)}:
-        fail("dist/SHA256SUMS does not match the archives")
+    released = [linux_archive, windows_archive, dist / f"{base}-windows-x64-setup.exe",
+                dist / f"nq-velaro-hall_{version}_amd64.deb"]
+    if sums != {p.name: sha256(p) for p in released if p.is_file()} or set(sums) != {p.name for p in released}:
+        fail("dist/SHA256SUMS does not match the archives and installers")
 
     with tempfile.TemporaryDirectory() as tmp:
         tmp = pathlib.Path(tmp)

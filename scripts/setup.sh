@@ -15,8 +15,11 @@ packages=(
   # The LV2 edition: LV2's headers and vocabularies, lilv for its tests and
   # the lv2ls/lv2info/lv2apply tools, sord_validate to check its Turtle files.
   lv2-dev liblilv-dev libsuil-dev lilv-utils sordi
-  # Release archives.
-  zip
+  # Release archives and installers: the Windows setup program, the Debian
+  # package's dependencies and its check.
+  zip nsis dpkg-dev lintian
+  # Exit-order tests of the module also run under valgrind.
+  valgrind
   clang clang-format libclang-rt-14-dev
   # The Windows module: cross compiler, wine to run its tests, a PE reader for its checks.
   g++-mingw-w64-x86-64-posix wine wine64 python3-pefile

@@ -33,7 +33,7 @@ TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -L 
 echo "== windows module (mingw-w64 cross-build, tested under wine)"
 bash scripts/test-windows.sh build
 
-echo "== release archives (from the build and build-win trees above)"
+echo "== release archives and installers (from the build and build-win trees above)"
 bash scripts/package.sh build build-win
 ctest --test-dir build --output-on-failure -L package
 

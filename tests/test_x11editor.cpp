@@ -334,6 +334,39 @@ TEST_F (X11Editor, ContentScaleTwoIsTwiceTheSizeAndDrawnAtThatResolution)
 	EXPECT_GT (compare (atTwo, doubled).count, atTwo.width * atTwo.height / 100);
 }
 
+TEST_F (X11Editor, HostAndGripResizeKeepTheAspectAndDrawAtTheNewSize)
+{
+	ASSERT_TRUE (open ()) << window->error ();
+	// The host drags its window's edge: the editor keeps its aspect.
+	ASSERT_TRUE (window->resizeTo (1000, 700));
+	window->settle ();
+	ASSERT_TRUE (window->waitUntilDrawn ());
+	Image shown = window->capture ();
+	ASSERT_EQ (shown.width, 990);
+	ASSERT_EQ (shown.height, 660);
+	EXPECT_EQ (compare (shown, headless.render (1.5)).count, 0);
+
+	// The user drags the corner grip 99 pixels in: a tenth narrower, the aspect kept.
+	x11test::Input input;
+	int ox = 0, oy = 0;
+	ASSERT_TRUE (window->screenOrigin (ox, oy));
+	const int gx = ox + 990 - 12, gy = oy + 660 - 12;
+	input.moveTo (gx, gy);
+	deliver (input);
+	input.press ();
+	deliver (input);
+	input.moveTo (gx - 99, gy);
+	deliver (input);
+	input.release ();
+	deliver (input);
+	ASSERT_TRUE (window->waitUntilDrawn ());
+	shown = window->capture ();
+	EXPECT_EQ (shown.width, 891);
+	EXPECT_EQ (shown.height, 594);
+	EXPECT_EQ (compare (shown, headless.render (1.35)).count, 0);
+	EXPECT_TRUE (recorder->edits.empty ());
+}
+
 TEST_F (X11Editor, AttachWithoutTheHostsRunLoopIsRefusedAndLeavesNothing)
 {
 	EditorWindow::Options options;

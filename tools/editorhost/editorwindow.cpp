@@ -243,6 +243,20 @@ void EditorWindow::serviceOwnConnection ()
 	}
 }
 
+bool EditorWindow::resizeTo (int width, int height)
+{
+	if (!view || !xcb || view->canResize () != kResultTrue)
+		return false;
+	ViewRect r (0, 0, width, height);
+	if (view->checkSizeConstraint (&r) != kResultTrue)
+		return false;
+	const uint32_t values[] = {static_cast<uint32_t> (r.getWidth ()), static_cast<uint32_t> (r.getHeight ())};
+	xcb_configure_window (xcb, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+	xcb_flush (xcb);
+	size = r;
+	return view->onSize (&r) == kResultTrue;
+}
+
 tresult PLUGIN_API EditorWindow::resizeView (IPlugView* v, ViewRect* newSize)
 {
 	if (!v || v != view.get () || !newSize || !xcb)

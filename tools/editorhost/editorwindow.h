@@ -56,6 +56,9 @@ public:
 	bool open (Steinberg::Vst::IEditController* controller, const Options& options);
 	/** removed(), then the view and the window go. */
 	void close ();
+	/** As a user dragging the host window's edge: the editor's constraint
+	    decides the size, then the window takes it and the editor is told. */
+	bool resizeTo (int width, int height);
 	bool isOpen () const { return view.get () != nullptr; }
 	const std::string& error () const { return lastError; }
 
