@@ -12,6 +12,8 @@ add_library(nqplug STATIC
   source/decaymodel.cpp
   source/panelsettings.cpp
   source/resizegrip.cpp
+  source/presetlibrary.cpp
+  source/presetbar.cpp
   source/decaydisplay.cpp
   source/plugparameters.cpp
   source/engine/engine_setup.cpp
@@ -39,6 +41,10 @@ set_source_files_properties(source/engine/engine_block_avx512.cpp PROPERTIES
   COMPILE_OPTIONS "-mavx512f;${NQ_AVX_FLAGS}")
 target_include_directories(nqplug PUBLIC source)
 target_link_libraries(nqplug PUBLIC vst3sdk_gap nqvstgui)
+if(WIN32)
+  # The user's preset folder under Documents.
+  target_link_libraries(nqplug PUBLIC shell32 ole32 uuid)
+endif()
 target_compile_options(nqplug PRIVATE ${NQ_WARNINGS})
 
 if(WIN32)

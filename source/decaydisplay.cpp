@@ -12,21 +12,6 @@ namespace NQ
 
 using namespace VSTGUI;
 
-//------------------------------------------------------------------------
-// Told by the SDK's parameters when they change (their dependency mechanism,
-// as the editor's controls are).
-class DecayDisplay::Watcher : public Steinberg::FObject
-{
-public:
-	explicit Watcher (DecayDisplay* display) : display (display) {}
-	void PLUGIN_API update (Steinberg::FUnknown*, Steinberg::int32 message) override
-	{
-		if (display && message == IDependent::kChanged)
-			display->parametersChanged ();
-	}
-	DecayDisplay* display;
-};
-
 namespace
 {
 constexpr int kCurvePoints = 160;
@@ -47,11 +32,8 @@ DecayDisplay::DecayDisplay (const CRect& size, Steinberg::Vst::EditController* c
     : CView (size), controller (controller), colors (colors), axisFont (axisFont), titleFont (titleFont),
       shown (readSettings ()), current (shown)
 {
-	watcher = Steinberg::owned (new Watcher (this));
-	if (controller)
-		for (auto id : kFollowed)
-			if (auto* p = controller->getParameterObject (id))
-				p->addDependent (watcher);
+	watcher = Steinberg::owned (new ParameterWatcher (
+	    controller, {std::begin (kFollowed), std::end (kFollowed)}, [this] { parametersChanged (); }));
 }
 
 DecayDisplay::~DecayDisplay () noexcept
@@ -61,13 +43,8 @@ DecayDisplay::~DecayDisplay () noexcept
 
 void DecayDisplay::unwatch ()
 {
-	if (!watcher)
-		return;
-	watcher->display = nullptr;
-	if (controller)
-		for (auto id : kFollowed)
-			if (auto* p = controller->getParameterObject (id))
-				p->removeDependent (watcher);
+	if (watcher)
+		watcher->stop ();
 	watcher = nullptr;
 }
 

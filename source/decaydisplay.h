@@ -7,6 +7,7 @@
 #pragma once
 
 #include "decaymodel.h"
+#include "parameterwatcher.h"
 
 #include "base/source/fobject.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
@@ -45,7 +46,6 @@ public:
 	static constexpr Steinberg::Vst::ParamID kFollowed[] = {4, 5, 7, 8};
 
 private:
-	class Watcher;
 	DecayModel::Settings readSettings () const;
 	void unwatch ();
 
@@ -53,7 +53,7 @@ private:
 	Colors colors;
 	VSTGUI::SharedPointer<VSTGUI::CFontDesc> axisFont;
 	VSTGUI::SharedPointer<VSTGUI::CFontDesc> titleFont;
-	Steinberg::IPtr<Watcher> watcher;
+	Steinberg::IPtr<ParameterWatcher> watcher;
 	DecayModel::Settings shown;
 	DecayModel current;
 };

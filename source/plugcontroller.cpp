@@ -4,7 +4,9 @@
 #include "plugparameters.h"
 #include "plugparamtable.h"
 #include "plugstate.h"
+#include "presetbar.h"
 #include "resizegrip.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -87,6 +89,92 @@ tresult PLUGIN_API PlugController::getState (IBStream* state)
 	return writePanelSettings (state, panel);
 }
 
+std::vector<PresetEntry> PlugController::availablePresets () const
+{
+	return PresetLibrary::scan (PresetLibrary::factoryFolder (), userPresets);
+}
+
+bool PlugController::loadPreset (const PresetEntry& entry, std::string& why)
+{
+	PlugState state;
+	if (!PresetLibrary::read (entry.path, state, why))
+		return false;
+	// One undo step in hosts that group edits.
+	FUnknownPtr<IComponentHandler2> group (componentHandler);
+	if (group)
+		group->startGroupEdit ();
+	for (int i = 0; i < kNumEngineParams; ++i)
+	{
+		const auto id = static_cast<ParamID> (kLevelId + i);
+		if (id == kMixId && panel.keepMix)
+			continue;
+		const double stored = state.normValue[i];
+		const double value = std::isnan (stored) ? kParamTable[id].startNorm : std::clamp (stored, 0.0, 1.0);
+		if (value == getParamNormalized (id))
+			continue;
+		beginEdit (id);
+		setParamNormalized (id, value);
+		performEdit (id, getParamNormalized (id));
+		endEdit (id);
+	}
+	if (group)
+		group->finishGroupEdit ();
+	currentPreset = entry;
+	currentPresetState = state;
+	return true;
+}
+
+bool PlugController::stepPreset (int direction, std::string& why)
+{
+	const auto all = availablePresets ();
+	if (all.empty ())
+	{
+		why = "no presets found";
+		return false;
+	}
+	const auto it = std::find (all.begin (), all.end (), currentPreset);
+	const auto n = static_cast<std::ptrdiff_t> (all.size ());
+	std::ptrdiff_t next = direction > 0 ? 0 : n - 1;
+	if (it != all.end ())
+		next = ((it - all.begin ()) + (direction > 0 ? 1 : -1) + n) % n;
+	return loadPreset (all[static_cast<size_t> (next)], why);
+}
+
+bool PlugController::saveUserPreset (const std::string& name, std::string& why)
+{
+	PlugState state = PlugState::startValues ();
+	state.bypass = getParamNormalized (kBypassId) > 0.5;
+	for (int i = 0; i < kNumEngineParams; ++i)
+		state.normValue[i] = getParamNormalized (static_cast<ParamID> (kLevelId + i));
+	std::string path;
+	if (!PresetLibrary::write (userPresets, name, state, path, why))
+		return false;
+	currentPreset = {name, path, false};
+	currentPresetState = state;
+	return true;
+}
+
+std::string PlugController::presetName () const
+{
+	return currentPreset.name.empty () ? "Default" : currentPreset.name;
+}
+
+bool PlugController::presetModified ()
+{
+	for (int i = 0; i < kNumEngineParams; ++i)
+	{
+		const auto id = static_cast<ParamID> (kLevelId + i);
+		if (id == kMixId && panel.keepMix)
+			continue;
+		const double stored = currentPresetState.normValue[i];
+		const double value = std::isnan (stored) ? kParamTable[id].startNorm : std::clamp (stored, 0.0, 1.0);
+		// The display's own rounding: a value typed back as shown is no change.
+		if (std::abs (getParamNormalized (id) - value) > 1e-6)
+			return true;
+	}
+	return false;
+}
+
 void PlugController::onZoomChanged (VSTGUI::VST3Editor* /*editor*/, double zoomFactor)
 {
 	panel.editorZoom = zoomFactor;
@@ -110,13 +198,27 @@ VSTGUI::CView* PlugController::createCustomView (VSTGUI::UTF8StringPtr name,
 	if (!name || !description)
 		return nullptr;
 	const bool display = std::strcmp (name, "DecayDisplay") == 0;
-	if (!display && std::strcmp (name, "ResizeGrip") != 0)
+	const bool presetBar = std::strcmp (name, "PresetBar") == 0;
+	if (!display && !presetBar && std::strcmp (name, "ResizeGrip") != 0)
 		return nullptr;
 	CPoint origin, size;
 	const std::string* o = attributes.getAttributeValue ("origin");
 	const std::string* s = attributes.getAttributeValue ("size");
 	if (!o || !s || !UIAttributes::stringToPoint (*o, origin) || !UIAttributes::stringToPoint (*s, size))
 		return nullptr;
+	if (presetBar)
+	{
+		PresetBar::Look look;
+		description->getColor ("text", look.text);
+		description->getColor ("dim", look.dim);
+		description->getColor ("accent", look.accent);
+		description->getColor ("field", look.field);
+		description->getColor ("panel-frame", look.frame);
+		description->getColor ("panel-top", look.panel);
+		CFontRef font = description->getFont ("label");
+		look.font = font ? font : getNormalFont ();
+		return new (std::nothrow) PresetBar (CRect (origin, size), this, look);
+	}
 	if (!display)
 	{
 		CColor grip (138, 147, 163);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "panelsettings.h"
+#include "plugstate.h"
+#include "presetlibrary.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 #include "vstgui/plugin-bindings/vst3editor.h"
 
@@ -28,6 +30,26 @@ public:
 	const PanelSettings& panelSettings () const { return panel; }
 	void setKeepMix (bool state) { panel.keepMix = state; }
 
+	//--- the preset bar
+	/** The factory presets of the bundle, then the user's. */
+	std::vector<PresetEntry> availablePresets () const;
+	/** Brings every parameter the preset changes to its value as edits of the
+	    user's (one group where the host offers IComponentHandler2), Bypass
+	    and, with keep Mix, Mix excepted; false with a short reason. */
+	bool loadPreset (const PresetEntry& entry, std::string& why);
+	/** The next (+1) or previous (-1) preset after the current one, round. */
+	bool stepPreset (int direction, std::string& why);
+	/** The settings as a new preset of the user's, which becomes the current one. */
+	bool saveUserPreset (const std::string& name, std::string& why);
+	/** The current preset's name ("Default" before any), and whether the
+	    settings have moved away from it since. */
+	std::string presetName () const;
+	const std::string& currentPresetPath () const { return currentPreset.path; }
+	bool presetModified ();
+	/** Where the user's presets go (tests point it elsewhere). */
+	void setUserPresetFolder (const std::string& folder) { userPresets = folder; }
+	const std::string& userPresetFolder () const { return userPresets; }
+
 	/** The decay display ("DecayDisplay") and the resize grip ("ResizeGrip"). */
 	VSTGUI::CView* createCustomView (VSTGUI::UTF8StringPtr name, const VSTGUI::UIAttributes& attributes,
 	                                 const VSTGUI::IUIDescription* description,
@@ -43,6 +65,9 @@ private:
 	void addParameters ();
 
 	PanelSettings panel;
+	PresetEntry currentPreset;
+	PlugState currentPresetState{PlugState::startValues ()};
+	std::string userPresets{PresetLibrary::userFolder ()};
 };
 
 } // namespace NQ

@@ -13,16 +13,37 @@ struct EditEvent
 	{
 		kBegin,
 		kPerform,
-		kEnd
+		kEnd,
+		kGroupStart,
+		kGroupEnd
 	};
 	Kind kind;
 	Steinberg::Vst::ParamID id;
 	double value;
 };
 
-class EditRecorder : public Steinberg::Vst::IComponentHandler
+/** With offersGroups, it is also an IComponentHandler2 and records group
+    edits as "[" and "]". */
+class EditRecorder : public Steinberg::Vst::IComponentHandler, public Steinberg::Vst::IComponentHandler2
 {
 public:
+	bool offersGroups{false};
+
+	Steinberg::tresult PLUGIN_API setDirty (Steinberg::TBool) override { return Steinberg::kResultOk; }
+	Steinberg::tresult PLUGIN_API requestOpenEditor (Steinberg::FIDString) override
+	{
+		return Steinberg::kResultFalse;
+	}
+	Steinberg::tresult PLUGIN_API startGroupEdit () override
+	{
+		events.push_back ({EditEvent::kGroupStart, 0, 0.});
+		return Steinberg::kResultOk;
+	}
+	Steinberg::tresult PLUGIN_API finishGroupEdit () override
+	{
+		events.push_back ({EditEvent::kGroupEnd, 0, 0.});
+		return Steinberg::kResultOk;
+	}
 	Steinberg::tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID id) override
 	{
 		events.push_back ({EditEvent::kBegin, id, 0.});
@@ -46,6 +67,11 @@ public:
 	Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
 	{
 		QUERY_INTERFACE (iid, obj, Steinberg::FUnknown::iid, Steinberg::Vst::IComponentHandler)
+		if (offersGroups)
+		{
+			QUERY_INTERFACE (iid, obj, Steinberg::Vst::IComponentHandler2::iid,
+			                 Steinberg::Vst::IComponentHandler2)
+		}
 		QUERY_INTERFACE (iid, obj, Steinberg::Vst::IComponentHandler::iid, Steinberg::Vst::IComponentHandler)
 		*obj = nullptr;
 		return Steinberg::kNoInterface;
@@ -62,6 +88,11 @@ public:
 		{
 			if (!s.empty ())
 				s += ' ';
+			if (e.kind == EditEvent::kGroupStart || e.kind == EditEvent::kGroupEnd)
+			{
+				s += e.kind == EditEvent::kGroupStart ? '[' : ']';
+				continue;
+			}
 			s += e.kind == EditEvent::kBegin ? 'b' : e.kind == EditEvent::kEnd ? 'e' : 'p';
 			s += std::to_string (e.id);
 			if (e.kind == EditEvent::kPerform)

@@ -5,6 +5,8 @@
 #include "edit_recorder.h"
 #include "plugaboutcontroller.h"
 #include "plugcontroller.h"
+#include "plugids.h"
+#include "presetbar.h"
 #include "resizegrip.h"
 
 #include "vstgui/lib/controls/cbuttons.h"
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -197,12 +200,21 @@ TEST_F (EditorTest, HostChangesMoveTheControlsWithoutEchoingAnEdit)
 	EXPECT_EQ (text->getText ().getString (), "25 %");
 	EXPECT_TRUE (host.events.empty ());
 
-	// Only the views of that parameter ask to be redrawn.
+	// Only the views of that parameter ask to be redrawn, and the preset
+	// bar, whose name shows whether the settings still are the preset's.
 	CRect dirty;
 	for (const CRect& r : frame->takeInvalidRects ())
 		dirty.unite (r);
 	CRect expected;
-	for (CView* v : {static_cast<CView*> (mix), static_cast<CView*> (text)})
+	CView* bar = nullptr;
+	forEachView (frame,
+	             [&] (CView* v)
+	             {
+		             if (dynamic_cast<NQ::PresetBar*> (v))
+			             bar = v;
+	             });
+	ASSERT_NE (bar, nullptr);
+	for (CView* v : {static_cast<CView*> (mix), static_cast<CView*> (text), bar})
 	{
 		CPoint tl = v->getViewSize ().getTopLeft ();
 		v->localToFrame (tl);
@@ -331,6 +343,209 @@ TEST_F (EditorTest, TheCornerGripResizesWithTheAspectKept)
 	EXPECT_EQ (r.getHeight (), 1100);
 	EXPECT_EQ (controller->panelSettings ().editorZoom, 2.5) << "kept for the next time it opens";
 	EXPECT_TRUE (host.events.empty ()) << "a size is not an edit";
+}
+
+//------------------------------------------------------------------------
+// The preset bar: the factory presets from the bundle, the user's from a
+// folder of the test's own.
+
+class PresetBarTest : public EditorTest
+{
+protected:
+	void SetUp () override
+	{
+		EditorTest::SetUp ();
+		std::string pattern = (std::filesystem::temp_directory_path () / "nq-presets-XXXXXX").string ();
+		ASSERT_NE (mkdtemp (pattern.data ()), nullptr);
+		userDir = pattern;
+		controller->setUserPresetFolder (userDir.string ());
+		forEachView (frame,
+		             [&] (CView* v)
+		             {
+			             if (auto* b = dynamic_cast<NQ::PresetBar*> (v))
+				             bar = b;
+		             });
+		ASSERT_NE (bar, nullptr);
+	}
+	void TearDown () override
+	{
+		EditorTest::TearDown ();
+		std::filesystem::remove_all (userDir);
+	}
+	CPoint inBar (const CRect& part)
+	{
+		return inFrame (bar, part.getCenter () - bar->getViewSize ().getTopLeft ());
+	}
+	/** A row of the open menu: the list starts under the name field. */
+	CPoint menuRow (int index)
+	{
+		const CPoint field =
+		    inFrame (bar, bar->nameField ().getTopLeft () - bar->getViewSize ().getTopLeft ());
+		return CPoint (field.x + 40., field.y + bar->getHeight () + 2. + 4. + (index + 0.5) * 18.);
+	}
+	/** A picture of the panel as it is, at 1x and 2x, to look at. */
+	void writeRender (const std::string& name)
+	{
+		for (double scale : {1., 2.})
+		{
+			auto context =
+			    getPlatformFactory ().createOffscreenContext (frame->getViewSize ().getSize (), scale);
+			frame->drawFrame (context);
+			EXPECT_TRUE (
+			    context->writePNG (name + "-" + std::to_string (static_cast<int> (scale)) + "x.png"));
+		}
+	}
+	std::map<ParamID, double> parameters ()
+	{
+		std::map<ParamID, double> v;
+		for (ParamID id = 0; id < 9; ++id)
+			v[id] = controller->getParamNormalized (id);
+		return v;
+	}
+
+	std::filesystem::path userDir;
+	NQ::PresetBar* bar{nullptr};
+};
+
+TEST_F (PresetBarTest, TheMenuListsTheBundlesPresetsAndLoadsOneAsOneGroupOfEdits)
+{
+	host.offersGroups = true;
+	const auto presets = controller->availablePresets ();
+	ASSERT_EQ (presets.size (), 13u) << "the factory presets the bundle carries";
+	EXPECT_TRUE (std::all_of (presets.begin (), presets.end (), [] (auto& p) { return p.factory; }));
+	EXPECT_EQ (bar->shownText (), "Default");
+
+	const auto before = parameters ();
+	press (inBar (bar->nameField ()));
+	ASSERT_NE (bar->openOverlay (), nullptr);
+	writeRender ("editor-preset-menu");
+	// Row 0 is the group's heading; the presets follow by name.
+	const auto concert =
+	    std::find_if (presets.begin (), presets.end (), [] (auto& p) { return p.name == "Concert Hall"; });
+	ASSERT_NE (concert, presets.end ());
+	press (menuRow (1 + static_cast<int> (concert - presets.begin ())));
+	EXPECT_EQ (bar->openOverlay (), nullptr);
+	EXPECT_EQ (bar->shownText (), "Concert Hall");
+
+	NQ::PlugState expected;
+	std::string why;
+	ASSERT_TRUE (NQ::PresetLibrary::read (concert->path, expected, why)) << why;
+	const std::string edits = host.summary ();
+	EXPECT_EQ (edits.front (), '[');
+	EXPECT_EQ (edits.back (), ']');
+	for (ParamID id = 1; id < 9; ++id)
+	{
+		EXPECT_EQ (controller->getParamNormalized (id), expected.normValue[id - 1]) << id;
+		// An edit only for what changed.
+		const bool edited = edits.find ("b" + std::to_string (id) + " ") != std::string::npos;
+		EXPECT_EQ (edited, before.at (id) != expected.normValue[id - 1]) << id << ": " << edits;
+	}
+	EXPECT_EQ (edits.find ("b0 "), std::string::npos) << "Bypass is left as it is";
+
+	// A change of the user's marks the name.
+	controller->setParamNormalized (NQ::kRvbTimeId, 0.9);
+	EXPECT_EQ (bar->shownText (), "Concert Hall *");
+}
+
+TEST_F (PresetBarTest, KeepMixLeavesMixAloneWhenAPresetLoads)
+{
+	press (inBar (bar->nameField ()));
+	const auto items = 1 + 13 + 1 + 1 + 1; // headings, presets, "none saved yet", "Save…"
+	press (menuRow (items));               // "Keep Mix when loading"
+	EXPECT_TRUE (controller->panelSettings ().keepMix);
+	press (CPoint (5, 430)); // a click outside closes the menu
+	EXPECT_EQ (bar->openOverlay (), nullptr);
+
+	controller->setParamNormalized (NQ::kMixId, 1.0);
+	std::string why;
+	ASSERT_TRUE (controller->stepPreset (+1, why)) << why;
+	EXPECT_EQ (controller->getParamNormalized (NQ::kMixId), 1.0);
+	EXPECT_EQ (host.summary ().find ("b2 "), std::string::npos) << host.summary ();
+	EXPECT_EQ (bar->shownText (), controller->presetName ()) << "Mix kept is no change";
+}
+
+TEST_F (PresetBarTest, ArrowsStepThroughThePresetsRoundTheEnds)
+{
+	const auto presets = controller->availablePresets ();
+	press (inBar (bar->nextButton ()));
+	EXPECT_EQ (bar->shownText (), presets.front ().name);
+	press (inBar (bar->previousButton ()));
+	EXPECT_EQ (bar->shownText (), presets.back ().name);
+	press (inBar (bar->previousButton ()));
+	EXPECT_EQ (bar->shownText (), presets[presets.size () - 2].name);
+}
+
+TEST_F (PresetBarTest, SavedPresetGoesToTheUsersFolderAndLoadsBackTheSameState)
+{
+	controller->setParamNormalized (NQ::kRvbTimeId, 0.81);
+	controller->setParamNormalized (NQ::kSizeId, 0.33);
+	const auto saved = parameters ();
+	press (inBar (bar->nameField ()));
+	press (menuRow (1 + 13 + 1 + 1)); // "Save…"
+	ASSERT_NE (bar->openOverlay (), nullptr);
+	// The name field has the keyboard with its text selected: typing replaces it.
+	type ("My Hall");
+	writeRender ("editor-preset-save");
+	key (VKEY_RETURN);
+	EXPECT_EQ (bar->openOverlay (), nullptr);
+	EXPECT_TRUE (std::filesystem::exists (userDir / "My Hall.vstpreset"));
+	EXPECT_EQ (bar->shownText (), "My Hall");
+
+	controller->setParamNormalized (NQ::kRvbTimeId, 0.1);
+	const auto presets = controller->availablePresets ();
+	ASSERT_EQ (presets.back ().name, "My Hall");
+	EXPECT_FALSE (presets.back ().factory);
+	std::string why;
+	ASSERT_TRUE (controller->loadPreset (presets.back (), why)) << why;
+	EXPECT_EQ (parameters (), saved);
+}
+
+TEST_F (PresetBarTest, FilesThatAreNoPresetOfOursAreLeftOutAndNothingChanges)
+{
+	const auto write = [&] (const std::string& name, const std::string& bytes)
+	{ std::ofstream (userDir / name, std::ios::binary) << bytes; };
+	std::string good;
+	{
+		const auto factory = controller->availablePresets ().front ();
+		std::ifstream in (factory.path, std::ios::binary);
+		good.assign (std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char> ());
+	}
+	write ("Truncated.vstpreset", good.substr (0, good.size () / 2));
+	std::string other = good;
+	other[8] =
+	    other[8] == '0' ? '1' : '0'; // another class identifier (hex text after "VST3" and the version)
+	write ("Other Plug-in.vstpreset", other);
+	write ("Text.vstpreset", "not a preset at all");
+	write ("Empty.vstpreset", "");
+	std::filesystem::create_directory (userDir / "Folder.vstpreset");
+	EXPECT_EQ (controller->availablePresets ().size (), 13u);
+
+	// A preset that goes away between the list and the click: a message, nothing else.
+	const auto before = parameters ();
+	NQ::PresetEntry gone{"Gone", (userDir / "Gone.vstpreset").string (), false};
+	std::string why;
+	EXPECT_FALSE (controller->loadPreset (gone, why));
+	EXPECT_FALSE (why.empty ());
+	EXPECT_EQ (parameters (), before);
+	EXPECT_TRUE (host.events.empty ());
+}
+
+TEST_F (PresetBarTest, NamesAndFoldersThatCannotBeWrittenAreRefusedInTheBox)
+{
+	press (inBar (bar->nameField ()));
+	press (menuRow (1 + 13 + 1 + 1)); // "Save…"
+	type ("a/b");
+	key (VKEY_RETURN);
+	EXPECT_NE (bar->openOverlay (), nullptr) << "the box stays, saying why";
+
+	// A file where the folder should be.
+	std::filesystem::remove_all (userDir);
+	std::ofstream (userDir) << "x";
+	std::string why;
+	EXPECT_FALSE (controller->saveUserPreset ("Fine Name", why));
+	EXPECT_FALSE (why.empty ());
+	std::filesystem::remove (userDir);
+	std::filesystem::create_directory (userDir);
 }
 
 TEST_F (EditorTest, TellsTheHostWhichParameterIsUnderThePointer)

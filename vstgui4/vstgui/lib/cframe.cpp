@@ -262,7 +262,9 @@ bool CFrame::platformOnKeyDown (VstKeyCode& keyCode)
 	if (!opened)
 		return false;
 	remember ();
-	bool result = focusView && focusView->onKeyDown (keyCode) == 1;
+	// The key may close the view that has it (a box's field taking Return).
+	SharedPointer<CView> target (focusView);
+	bool result = target && target->onKeyDown (keyCode) == 1;
 	if (!result && keyCode.virt == VKEY_TAB && !(keyCode.modifier & (MODIFIER_CONTROL | MODIFIER_ALTERNATE)))
 		result = advanceNextFocusView (focusView, (keyCode.modifier & MODIFIER_SHIFT) != 0);
 	forget ();
