@@ -15,9 +15,9 @@ dir=${FUZZ_BUILD_DIR:-build-fuzz}
 seconds=${1:-}
 shift || true
 names=("$@")
-((${#names[@]})) || names=(state process paramtext uidesc)
+((${#names[@]})) || names=(state process paramtext uidesc preset)
 # Runs of each fuzzer in CI: about a minute each on two cores.
-declare -A ciRuns=([state]=30000 [process]=1500 [paramtext]=500000 [uidesc]=2000)
+declare -A ciRuns=([state]=30000 [process]=1500 [paramtext]=500000 [uidesc]=2000 [preset]=5000)
 
 bash scripts/setup.sh
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

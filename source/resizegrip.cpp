@@ -5,6 +5,7 @@
 #include "vstgui/plugin-bindings/vst3editor.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace NQ
 {
@@ -59,11 +60,14 @@ CMouseEventResult ResizeGrip::onMouseMoved (CPoint& where, const CButtonState& b
 	VST3Editor* e = editor ();
 	if (!dragging || !e || !(buttons & kLButton))
 		return kMouseEventNotHandled;
-	// The corner follows the pointer along whichever side it pulls further.
+	// With the aspect kept the corner cannot follow the pointer both ways: the
+	// side the pointer has moved further (for its length) leads.
 	const CPoint now = inPixels (where);
-	const double byWidth = (startSizePixels.x + now.x - startPixels.x) / startSizePixels.x;
-	const double byHeight = (startSizePixels.y + now.y - startPixels.y) / startSizePixels.y;
-	e->requestZoomFactor (startZoom * std::max (byWidth, byHeight));
+	const double byWidth = (now.x - startPixels.x) / startSizePixels.x;
+	const double byHeight = (now.y - startPixels.y) / startSizePixels.y;
+	const double change = std::abs (byWidth) >= std::abs (byHeight) ? byWidth : byHeight;
+	// Pulled in past the window's own corner: as small as it goes.
+	e->requestZoomFactor (startZoom * std::max (1. + change, 0.01));
 	return kMouseEventHandled;
 }
 

@@ -338,7 +338,7 @@ TEST_F (X11Editor, HostAndGripResizeKeepTheAspectAndDrawAtTheNewSize)
 {
 	ASSERT_TRUE (open ()) << window->error ();
 	// The host drags its window's edge: the editor keeps its aspect.
-	ASSERT_TRUE (window->resizeTo (1000, 700));
+	ASSERT_TRUE (window->resizeTo (1000, 660)); // wider than the aspect: the height decides
 	window->settle ();
 	ASSERT_TRUE (window->waitUntilDrawn ());
 	Image shown = window->capture ();

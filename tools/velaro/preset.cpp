@@ -55,15 +55,10 @@ std::vector<char> makePreset (hostkit::Host& host)
 	IPtr<MemoryStream> componentStream =
 	    owned (new MemoryStream (state.data (), static_cast<TSize> (state.size ())));
 
-	// Only a controller that keeps a state of its own gets a chunk.
-	IPtr<MemoryStream> controllerStream = owned (new MemoryStream);
-	const bool controllerState =
-	    host.controller ()->getState (controllerStream) == kResultOk && controllerStream->getSize () > 0;
-	controllerStream->seek (0, IBStream::kIBSeekSet, nullptr);
-
+	// The sound only: the controller's own state holds the panel's settings
+	// (size, keep Mix), which a preset must not change for whoever loads it.
 	IPtr<MemoryStream> out = owned (new MemoryStream);
-	if (!PresetFile::savePreset (out, host.classId (), componentStream,
-	                             controllerState ? controllerStream.get () : nullptr))
+	if (!PresetFile::savePreset (out, host.classId (), componentStream))
 		throw ToolError (kExitFailure, "cannot build the preset");
 	return {out->getData (), out->getData () + out->getSize ()};
 }

@@ -1,0 +1,110 @@
+//------------------------------------------------------------------------
+// Preset files and the controller's own state of any content: a damaged
+// download, another plug-in's preset, a careless host. A preset file is
+// either refused or gives a whole processor state; the controller's state
+// is either its own settings, which it writes back as read, or the
+// defaults, and never touches a parameter.
+//------------------------------------------------------------------------
+#include "fuzzcheck.h"
+#include "panelsettings.h"
+#include "plugcontroller.h"
+#include "presetlibrary.h"
+
+#include "pluginterfaces/base/smartpointer.h"
+#include "public.sdk/source/common/memorystream.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace
+{
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using nqfuzz::check;
+
+IPtr<MemoryStream> streamOf (const uint8_t* data, size_t size)
+{
+	auto stream = owned (new MemoryStream);
+	int32 written = 0;
+	if (size > 0)
+		stream->write (const_cast<uint8_t*> (data), static_cast<int32> (size), &written);
+	stream->seek (0, IBStream::kIBSeekSet, nullptr);
+	return stream;
+}
+
+// A folder of its own for the run, gone when the run ends.
+const std::filesystem::path& folder ()
+{
+	static const auto* dir = []
+	{
+		std::string pattern = (std::filesystem::temp_directory_path () / "nq-fuzz-preset-XXXXXX").string ();
+		if (!mkdtemp (pattern.data ()))
+			std::abort ();
+		return new std::filesystem::path (pattern);
+	}();
+	static const int cleanup = std::atexit ([] { std::filesystem::remove_all (*dir); });
+	(void)cleanup;
+	return *dir;
+}
+
+void presetFile (const uint8_t* data, size_t size)
+{
+	const auto path = folder () / "Input.vstpreset";
+	{
+		std::ofstream out (path, std::ios::binary | std::ios::trunc);
+		out.write (reinterpret_cast<const char*> (data), static_cast<std::streamsize> (size));
+	}
+	NQ::PlugState state;
+	state.normValue[0] = -7.0; // a marker a refused file must leave alone
+	std::string why;
+	const bool read = NQ::PresetLibrary::read (path.string (), state, why);
+	if (!read)
+	{
+		check (!why.empty (), "a refusal says why");
+		check (state.normValue[0] == -7.0, "a refused preset changes nothing");
+	}
+	// Listed exactly when it reads.
+	const auto listed = NQ::PresetLibrary::scan ({}, folder ().string ());
+	check (listed.size () == (read ? 1u : 0u), "the list holds the presets that read");
+}
+
+void controllerState (const uint8_t* data, size_t size)
+{
+	auto controller = Steinberg::owned (new NQ::PlugController);
+	controller->initialize (nullptr);
+	std::array<double, 9> before{};
+	for (ParamID id = 0; id < 9; ++id)
+		before[id] = controller->getParamNormalized (id);
+	const tresult result = controller->setState (streamOf (data, size));
+	for (ParamID id = 0; id < 9; ++id)
+		check (controller->getParamNormalized (id) == before[id], "the panel's state touches no parameter");
+	const NQ::PanelSettings taken = controller->panelSettings ();
+	if (result != kResultOk)
+		check (taken == NQ::PanelSettings{}, "a refused state leaves the defaults");
+	check (std::isfinite (taken.editorZoom) && taken.editorZoom > 0., "the zoom is a size");
+	// What it holds now, it writes back and reads again as the same.
+	MemoryStream saved;
+	check (controller->getState (&saved) == kResultOk, "getState succeeds");
+	saved.seek (0, IBStream::kIBSeekSet, nullptr);
+	auto other = Steinberg::owned (new NQ::PlugController);
+	other->initialize (nullptr);
+	check (other->setState (&saved) == kResultOk, "its own state reads back");
+	check (other->panelSettings () == taken, "and comes back the same");
+	other->terminate ();
+	controller->terminate ();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+	presetFile (data, size);
+	controllerState (data, size);
+	return 0;
+}
