@@ -74,3 +74,15 @@ export NQ_LINUX_EDITOR_PNG=$root/build-win/editor-linux.png
   "$NQ_LINUX_EDITOR_PNG" --about
 export NQ_EDITOR_SCREENSHOT=$root/build-win/editor-windows.png
 ctest --test-dir build-win --output-on-failure -j "$(nproc)"
+
+echo "== windows: the editor at the window's DPI, the host sending no content scale"
+# 144 and 168 dpi are 150 % and 175 %: the design size 660 x 440 times that.
+dpiKey='HKCU\Control Panel\Desktop'
+for case in "144 990 660" "168 1155 770"; do
+  read -r dpi width height <<<"$case"
+  wine reg add "$dpiKey" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  wineserver -w
+  wine build-win/tests/nq_win_dpi.exe build-win/VST3/NQ_VELAROHall.vst3 "$width" "$height"
+done
+wine reg add "$dpiKey" /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+wineserver -w

@@ -286,9 +286,11 @@ void CFrame::platformOnActivate (bool state)
 
 void CFrame::platformScaleFactorChanged (double newScaleFactor)
 {
-	if (newScaleFactor > 0.)
-		scaleFactor = newScaleFactor;
-	invalid ();
+	if (!(newScaleFactor > 0.))
+		return;
+	if (editor && editor->onSystemScaleFactorChanged (newScaleFactor))
+		return;
+	setScaleFactor (newScaleFactor);
 }
 
 } // namespace VSTGUI

@@ -19,6 +19,9 @@ public:
 	virtual void beginEdit (int32_t /*index*/) {}
 	virtual void endEdit (int32_t /*index*/) {}
 	virtual CFrame* getFrame () const = 0;
+	/** The window moved to a screen of another scale; true when the editor
+	    took care of it (it resizes the whole view). */
+	virtual bool onSystemScaleFactorChanged (double /*newScaleFactor*/) { return false; }
 };
 
 class CFrame : public CViewContainer, public IPlatformFrameCallback

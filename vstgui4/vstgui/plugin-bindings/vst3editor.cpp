@@ -441,7 +441,11 @@ tresult PLUGIN_API VST3Editor::attached (void* parent, FIDString type)
 		return kResultFalse;
 	if (!open (parent, kNativeType))
 		return kResultFalse;
-	return EditorView::attached (parent, type);
+	const tresult result = EditorView::attached (parent, type);
+	// A host that sends no content scale leaves it to the window's DPI.
+	if (!hostGaveScale && frame && frame->getPlatformFrame ())
+		followSystemScale (frame->getPlatformFrame ()->getSystemScaleFactor ());
+	return result;
 }
 
 tresult PLUGIN_API VST3Editor::removed ()
@@ -494,10 +498,32 @@ tresult PLUGIN_API VST3Editor::checkSizeConstraint (ViewRect* r)
 	return kResultTrue;
 }
 
+void VST3Editor::followSystemScale (double scale)
+{
+	if (!(scale >= 0.5 && scale <= 4.) || scale == contentScale)
+		return;
+	contentScale = scale;
+	applyScale ();
+	if (plugFrame)
+	{
+		ViewRect r = scaledRect ();
+		plugFrame->resizeView (this, &r);
+	}
+}
+
+bool VST3Editor::onSystemScaleFactorChanged (double newScaleFactor)
+{
+	// The host's content scale, once given, is what the host wants.
+	if (!hostGaveScale)
+		followSystemScale (newScaleFactor);
+	return true;
+}
+
 tresult PLUGIN_API VST3Editor::setContentScaleFactor (ScaleFactor factor)
 {
 	if (!(factor >= 0.5f && factor <= 4.f))
 		return kResultFalse;
+	hostGaveScale = true;
 	if (contentScale == factor)
 		return kResultTrue;
 	contentScale = factor;

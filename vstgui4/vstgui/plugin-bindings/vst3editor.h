@@ -69,6 +69,7 @@ public:
 	bool open (void* parent, const PlatformType& type = PlatformType::kDefaultNative);
 	void close ();
 	CFrame* getFrame () const override { return frame; }
+	bool onSystemScaleFactorChanged (double newScaleFactor) override;
 	const UIDescription* getUIDescription () const { return description.get (); }
 	double getContentScaleFactor () const { return contentScale; }
 
@@ -141,6 +142,8 @@ private:
 	/** The zoom whose size fits into width x height with the aspect kept. */
 	double zoomFitting (Steinberg::int32 width, Steinberg::int32 height) const;
 	void applyScale ();
+	/** Takes scale as the content scale and asks the host for the new size. */
+	void followSystemScale (double scale);
 
 	std::unique_ptr<UIDescription> description;
 	std::string templateName;
@@ -149,6 +152,8 @@ private:
 	CPoint templateSize;
 	std::map<Steinberg::Vst::ParamID, Binding> bindings;
 	double contentScale{1.};
+	// Set once the host gave a content scale: from then on it rules, not the system.
+	bool hostGaveScale{false};
 	double zoom{1.};
 	double minZoom{1.};
 	double maxZoom{1.};

@@ -67,6 +67,9 @@ public:
 	/** A view that takes keys (a value being typed) got the focus: the window
 	    asks the system, or the window that embeds it, for the keyboard. */
 	virtual void requestKeyboardFocus () {}
+	/** The pixels per unit the system asks of this window (its monitor's DPI on
+	    Windows); 0 where the system says nothing and the host's scale rules. */
+	virtual double getSystemScaleFactor () const { return 0.; }
 };
 
 } // namespace VSTGUI

@@ -2,8 +2,8 @@
 #include "../../modulestatic.h"
 
 // The window's scale is the host's content scale (IPlugViewContentScaleSupport),
-// as on Linux: the host sizes the parent window, so the editor does not follow
-// the screen's DPI on its own.
+// as on Linux. Many DPI-aware hosts send none; for them the editor takes the
+// DPI of the window it is attached to and follows it across monitors.
 #include <cmath>
 #include <windowsx.h>
 
@@ -12,6 +12,19 @@ namespace VSTGUI
 
 namespace
 {
+
+// Windows 10 1607 and later; looked up at run time so older systems still load the module.
+using GetDpiForWindowProc = UINT (WINAPI*) (HWND);
+GetDpiForWindowProc getDpiForWindow ()
+{
+	static const auto proc = reinterpret_cast<GetDpiForWindowProc> (
+	    reinterpret_cast<void*> (GetProcAddress (GetModuleHandleW (L"user32.dll"), "GetDpiForWindow")));
+	return proc;
+}
+// Sent to a child window after its top-level window's DPI changed.
+constexpr UINT kDpiChangedAfterParent = 0x02E3;
+// The DPI at which one unit is one pixel.
+constexpr double kBaseDpi = 96.;
 
 int32_t modifiersOf (WPARAM keys)
 {
@@ -343,12 +356,25 @@ bool Win32Frame::mouseButton (UINT message, WPARAM wParam, LPARAM lParam)
 	return true;
 }
 
+double Win32Frame::getSystemScaleFactor () const
+{
+	const auto proc = getDpiForWindow ();
+	if (!window || !proc)
+		return 0.;
+	const UINT dpi = proc (window);
+	return dpi ? dpi / kBaseDpi : 0.;
+}
+
 LRESULT Win32Frame::handleMessage (UINT message, WPARAM wParam, LPARAM lParam)
 {
 	if (!callback)
 		return DefWindowProcW (window, message, wParam, lParam);
 	switch (message)
 	{
+		case kDpiChangedAfterParent:
+			if (const double scale = getSystemScaleFactor (); scale > 0.)
+				callback->platformScaleFactorChanged (scale);
+			return 0;
 		case WM_PAINT:
 			paint ();
 			return 0;

@@ -27,6 +27,7 @@ public:
 	bool setScaleFactor (double scaleFactor) override;
 	void onFrameClosed () override;
 	void* getPlatformRepresentation () const override { return window; }
+	double getSystemScaleFactor () const override;
 
 	static LRESULT CALLBACK windowProc (HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 	/** Frame windows that exist now. */
