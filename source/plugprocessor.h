@@ -200,6 +200,10 @@ protected:
 	double cachedHfRatio{0.0};
 	double lateDelayMs[kNumLateLines]{};
 	double installedPredelayMs{0.0};
+	/** Set by the control pass while it steps a run: the early gains of a
+	    changed Diffusion are left to one wide pass over the run's records. */
+	bool deferEarlyGains{false};
+	bool earlyGainsDeferred{false};
 	double installedSizeM3{0.0};
 	/** The normalized values the targets were last mapped from (not a number: none yet). */
 	double mappedNorm[kNumEngineParams]{kNoValue, kNoValue, kNoValue, kNoValue,

@@ -205,7 +205,11 @@ PlugProcessor::PlugProcessor::int32 PlugProcessor::controlPass (int32 wanted)
 	recordControls (0);
 	const int32 run = runLength (wanted);
 	int32 k = 1;
+	int32 recorded = 1;
 	int32 fadeOnlyFrom = run; // from here on the glides and coefficients rest
+	// The smoothers step sample by sample; the early gains of a gliding Diffusion
+	// depend on nothing else, so they are computed after the loop, side by side.
+	deferEarlyGains = true;
 	for (; k < run && !controlsSettled; ++k)
 	{
 		// A run has one set of delays: an install starts the next run.
@@ -220,6 +224,16 @@ PlugProcessor::PlugProcessor::int32 PlugProcessor::controlPass (int32 wanted)
 		}
 		stepControls ();
 		recordControls (k);
+		recorded = k + 1;
+	}
+	deferEarlyGains = false;
+	if (earlyGainsDeferred)
+	{
+		runKernels.earlyGains (runControls.groupAGain + 1, recorded - 1, earlyApTime1, earlyApTime2,
+		                       runControls.earlyApGain1 + 1, runControls.earlyApGain2 + 1);
+		earlyApGain1 = runControls.earlyApGain1[recorded - 1];
+		earlyApGain2 = runControls.earlyApGain2[recorded - 1];
+		earlyGainsDeferred = false;
 	}
 	const int32 end = (k < run && !controlsSettled) ? k : run;
 	if (fadeOnlyFrom < end)
