@@ -151,6 +151,25 @@ Exact unary (int (*fn) (mpfr_ptr, mpfr_srcptr, mpfr_rnd_t))
 	};
 }
 
+TEST (EngineMath, TheExponentialsTableIsTwoToTheJOver32)
+{
+	// Each high part is 2^(j/32) rounded to nearest, and high plus low is
+	// within 2^-106 of it.
+	mpfr_t exact, rest;
+	mpfr_inits2 (256, exact, rest, static_cast<mpfr_ptr> (nullptr));
+	for (int j = 0; j < 32; ++j)
+	{
+		mpfr_set_si (exact, j, MPFR_RNDN);
+		mpfr_div_si (exact, exact, 32, MPFR_RNDN);
+		mpfr_exp2 (exact, exact, MPFR_RNDN);
+		EXPECT_EQ (NQ::emath::kExp2By32.hi[j], mpfr_get_d (exact, MPFR_RNDN)) << j;
+		mpfr_sub_d (rest, exact, NQ::emath::kExp2By32.hi[j], MPFR_RNDN);
+		mpfr_sub_d (rest, rest, NQ::emath::kExp2By32.lo[j], MPFR_RNDN);
+		EXPECT_LE (std::fabs (mpfr_get_d (rest, MPFR_RNDN)), std::ldexp (1.0, -106)) << j;
+	}
+	mpfr_clears (exact, rest, static_cast<mpfr_ptr> (nullptr));
+}
+
 TEST (EngineMath, Exp10OverTheMappingsAndTheLateGains)
 {
 	// The mapping's exponents (Level -1.8 to 0.6, the others 0 to 2.398) and the

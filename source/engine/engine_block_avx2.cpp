@@ -41,6 +41,12 @@ struct Vec
 		const __m256d biased = _mm256_add_pd (n.v, _mm256_set1_pd (4503599627371519.0));
 		return {_mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_castpd_si256 (biased), 52))};
 	}
+	static Vec lookup (const double* table, Vec i)
+	{
+		// The masked gather: the plain one starts from an undefined register.
+		return {_mm256_mask_i32gather_pd (_mm256_setzero_pd (), table, _mm256_cvtpd_epi32 (i.v),
+		                                  _mm256_castsi256_pd (_mm256_set1_epi64x (-1)), 8)};
+	}
 	static Vec mantissaExponent (Vec x, Vec& k)
 	{
 		const __m256i bits = _mm256_castpd_si256 (x.v);

@@ -50,6 +50,11 @@ struct Vec
 		const __m512d biased = _mm512_add_pd (n.v, _mm512_set1_pd (4503599627371519.0));
 		return {_mm512_castsi512_pd (_mm512_maskz_slli_epi64 (0xFF, _mm512_castpd_si512 (biased), 52))};
 	}
+	static Vec lookup (const double* table, Vec i)
+	{
+		return {_mm512_mask_i32gather_pd (_mm512_setzero_pd (), 0xFF, _mm512_maskz_cvtpd_epi32 (0xFF, i.v),
+		                                  table, 8)};
+	}
 	static Vec mantissaExponent (Vec x, Vec& k)
 	{
 		const __m512i bits = _mm512_castpd_si512 (x.v);

@@ -7,17 +7,23 @@
 // Linux and on Windows alike. Each platform's own pow and sin round their
 // own way; a render must not depend on which one the host runs on.
 //
-// Method: the arguments are carried as double-doubles (hi + lo, products
-// split exactly with Dekker's algorithm, since FMA is not used), reduced by
-// Cody-Waite constants, and finished with Taylor polynomials whose
-// coefficients are 1/k!, each the exact quotient rounded once by the
-// compiler. Over the engine's ranges the results are within one ulp of the
+// Method: the arguments are carried as double-doubles where their rounding
+// would show (hi + lo, products split exactly with Dekker's algorithm, since
+// FMA is not used) and reduced by Cody-Waite constants; exponentials step by
+// 2^(1/32) through a table, and every function ends in a Taylor polynomial
+// whose coefficients are 1/k!, each the exact quotient rounded once by the
+// compiler. The table and the split constants were generated with MPFR:
+// each entry or high part is the value rounded to nearest (high parts of
+// the reduction constants cut to 37 bits, so that n times them is exact),
+// and the low part is the rest, rounded to nearest; the accuracy test
+// checks them. Over the engine's ranges the results are within one ulp of the
 // correctly rounded value (tests/test_engine_math.cpp checks this against
 // MPFR).
 //
 // A lane type V provides set1, + - * /, ifLess (a < b ? x : y),
-// ifLessEq (a <= b ? x : y), pow2i (2^n for integer n in [-1022, 1023]) and
-// mantissaExponent (x = m 2^k with m in [1, 2), for positive normal x).
+// ifLessEq (a <= b ? x : y), pow2i (2^n for integer n in [-1022, 1023]),
+// mantissaExponent (x = m 2^k with m in [1, 2), for positive normal x) and
+// lookup (table[i] for integer i in [0, 31]).
 // Everything here has internal linkage, so each instruction set's source
 // keeps its own code generation.
 //------------------------------------------------------------------------
@@ -48,6 +54,7 @@ struct Lane1
 	{
 		return {std::bit_cast<double> (static_cast<uint64_t> (static_cast<int64_t> (n.v) + 1023) << 52)};
 	}
+	static Lane1 lookup (const double* table, Lane1 i) { return {table[static_cast<int> (i.v)]}; }
 	static Lane1 mantissaExponent (Lane1 x, Lane1& k)
 	{
 		const uint64_t bits = std::bit_cast<uint64_t> (x.v);
@@ -79,10 +86,62 @@ namespace emath
 // exact for any |n| below 2^20 (the constants of fdlibm's exp).
 constexpr double kLn2Hi = 6.93147180369123816490e-01;
 constexpr double kLn2Lo = 1.90821492927058770002e-10;
-constexpr double kInvLn2 = 1.44269504088896338700e+00;
-// ln 10 as a double-double: the double nearest, and the rest.
-constexpr double kLn10Hi = 2.302585092994045901e+00;
-constexpr double kLn10Lo = -2.1707562233822493508e-16;
+// The exponentials' step of ln2 / 32, for natural and for decimal exponents.
+constexpr double kInvLn2By32 = 0x1.71547652b82fep+5; // 32 / ln 2
+constexpr double kLn2By32Hi = 0x1.62e42fefap-6;      // ln 2 / 32
+constexpr double kLn2By32Lo = 0x1.cf79abc9e3b3ap-45;
+constexpr double kLog2Of10By32 = 0x1.a934f0979a371p+6; // 32 log2 10
+constexpr double kLog10Of2By32Hi = 0x1.34413509fp-7;   // log10(2) / 32
+constexpr double kLog10Of2By32Lo = 0x1.e7fbcc47c4acdp-45;
+// ln 10 as a double-double.
+constexpr double kLn10Hi = 0x1.26bb1bbb55516p+1;
+constexpr double kLn10Lo = -0x1.f48ad494ea3e9p-53;
+/** 2^(j/32) for j from 0 to 31, as double-doubles: the high parts, then the low. */
+struct Exp2Table
+{
+	double hi[32], lo[32];
+	constexpr Exp2Table (const double (&pairs)[32][2]) : hi{}, lo{}
+	{
+		for (int j = 0; j < 32; ++j)
+		{
+			hi[j] = pairs[j][0];
+			lo[j] = pairs[j][1];
+		}
+	}
+};
+constexpr double kExp2Pairs[32][2] = {{0x1p+0, 0x0p+0},
+                                      {0x1.059b0d3158574p+0, 0x1.d73e2a475b465p-55},
+                                      {0x1.0b5586cf9890fp+0, 0x1.8a62e4adc610bp-54},
+                                      {0x1.11301d0125b51p+0, -0x1.6c51039449b3ap-54},
+                                      {0x1.172b83c7d517bp+0, -0x1.19041b9d78a76p-55},
+                                      {0x1.1d4873168b9aap+0, 0x1.e016e00a2643cp-54},
+                                      {0x1.2387a6e756238p+0, 0x1.9b07eb6c70573p-54},
+                                      {0x1.29e9df51fdee1p+0, 0x1.612e8afad1255p-55},
+                                      {0x1.306fe0a31b715p+0, 0x1.6f46ad23182e4p-55},
+                                      {0x1.371a7373aa9cbp+0, -0x1.63aeabf42eae2p-54},
+                                      {0x1.3dea64c123422p+0, 0x1.ada0911f09ebcp-55},
+                                      {0x1.44e086061892dp+0, 0x1.89b7a04ef80dp-59},
+                                      {0x1.4bfdad5362a27p+0, 0x1.d4397afec42e2p-56},
+                                      {0x1.5342b569d4f82p+0, -0x1.07abe1db13cadp-55},
+                                      {0x1.5ab07dd485429p+0, 0x1.6324c054647adp-54},
+                                      {0x1.6247eb03a5585p+0, -0x1.383c17e40b497p-54},
+                                      {0x1.6a09e667f3bcdp+0, -0x1.bdd3413b26456p-54},
+                                      {0x1.71f75e8ec5f74p+0, -0x1.16e4786887a99p-55},
+                                      {0x1.7a11473eb0187p+0, -0x1.41577ee04992fp-55},
+                                      {0x1.82589994cce13p+0, -0x1.d4c1dd41532d8p-54},
+                                      {0x1.8ace5422aa0dbp+0, 0x1.6e9f156864b27p-54},
+                                      {0x1.93737b0cdc5e5p+0, -0x1.75fc781b57ebcp-57},
+                                      {0x1.9c49182a3f09p+0, 0x1.c7c46b071f2bep-56},
+                                      {0x1.a5503b23e255dp+0, -0x1.d2f6edb8d41e1p-54},
+                                      {0x1.ae89f995ad3adp+0, 0x1.7a1cd345dcc81p-54},
+                                      {0x1.b7f76f2fb5e47p+0, -0x1.5584f7e54ac3bp-56},
+                                      {0x1.c199bdd85529cp+0, 0x1.11065895048ddp-55},
+                                      {0x1.cb720dcef9069p+0, 0x1.503cbd1e949dbp-56},
+                                      {0x1.d5818dcfba487p+0, 0x1.2ed02d75b3707p-55},
+                                      {0x1.dfc97337b9b5fp+0, -0x1.1a5cd4f184b5cp-54},
+                                      {0x1.ea4afa2a490dap+0, -0x1.e9c23179c2893p-54},
+                                      {0x1.f50765b6e454p+0, 0x1.9d3e12dd8a18bp-54}};
+constexpr Exp2Table kExp2By32{kExp2Pairs};
 // pi/2 in three parts of 33 bits and a tail (fdlibm's rem_pio2), and 2/pi.
 constexpr double kPio2_1 = 1.57079632673412561417e+00;
 constexpr double kPio2_2 = 6.07710050630396597660e-11;
@@ -165,31 +224,42 @@ template <class V> inline V clamp (V x, double lowest, double highest)
 	return V::ifLess (V::set1 (highest), x, V::set1 (highest), x);
 }
 
+/** 2^(m/32) e^(s.hi + s.lo) for integer m and |s| up to about ln2/64. */
+template <class V> inline V expReduced (V m, DD<V> s)
+{
+	// m = 32 e + j with j in [0, 31]: (m - 15.5) / 32 is never halfway.
+	const V e = roundToInt ((m - V::set1 (15.5)) * V::set1 (1.0 / 32.0));
+	// A NaN argument reads entry 0 (and stays NaN): no lane indexes outside.
+	const V j = V::ifLess (m - V::set1 (32.0) * e, V::set1 (32.0), m - V::set1 (32.0) * e, V::set1 (0.0));
+	const V tHi = V::lookup (kExp2By32.hi, j);
+	const V tLo = V::lookup (kExp2By32.lo, j);
+
+	// e^s - 1 = s + s^2 P(s); the Taylor terms up to s^7 leave under 1e-20.
+	const V x = s.hi;
+	V p = V::set1 (kInvFactorial.v[7]);
+	for (int k = 6; k >= 2; --k)
+		p = p * x + V::set1 (kInvFactorial.v[k]);
+	const V q = x + (s.lo + (x * x) * p);
+	// t (1 + q), with t = tHi + tLo: only the last addition rounds at full size.
+	const V r = tHi + (tLo + tHi * q);
+
+	// Scaled in two exact steps so that subnormal results round only once.
+	const V e1 = roundToInt (e * V::set1 (0.5));
+	const V e2 = e - e1;
+	return (r * V::pow2i (e1)) * V::pow2i (e2);
+}
+
 /** e^(t.hi + t.lo), t.lo much smaller than t.hi. */
 template <class V> inline V expDD (DD<V> t)
 {
 	// Beyond +-800 the result is 0 or infinite anyway; the clamp keeps the
-	// scale factors below inside the exponent range.
+	// scale factors inside the exponent range.
 	const V hi = clamp (t.hi, -800.0, 800.0);
-	// t = n ln2 + s with |s| <= ln2 / 2; hi - n ln2Hi is exact (Sterbenz).
-	const V n = roundToInt (hi * V::set1 (kInvLn2));
-	const DD<V> s = twoSum (hi - n * V::set1 (kLn2Hi), t.lo - n * V::set1 (kLn2Lo));
-
-	// e^s = 1 + s + s^2 P(s); the Taylor terms up to s^14 leave under 1e-19.
-	const V x = s.hi;
-	V p = V::set1 (kInvFactorial.v[14]);
-	for (int k = 13; k >= 2; --k)
-		p = p * x + V::set1 (kInvFactorial.v[k]);
-	const V u = (x * x) * p;
-	// e^(x + lo) = e^x (1 + lo): the low part and its product with x count.
-	const DD<V> one = fastTwoSum (V::set1 (1.0), x);
-	const V e = one.lo + (s.lo + (s.lo * x + u));
-	const V r = one.hi + e;
-
-	// Scaled in two exact steps so that subnormal results round only once.
-	const V n1 = roundToInt (n * V::set1 (0.5));
-	const V n2 = n - n1;
-	return (r * V::pow2i (n1)) * V::pow2i (n2);
+	// t = m ln2/32 + s; hi - m ln2By32Hi is exact (Sterbenz, and m below 2^16).
+	// The low parts are not small beside s itself: the sum is renormalized, so
+	// that e^(s.hi + s.lo) = e^s.hi (1 + s.lo) holds to the last bit.
+	const V m = roundToInt (hi * V::set1 (kInvLn2By32));
+	return expReduced (m, twoSum (hi - m * V::set1 (kLn2By32Hi), t.lo - m * V::set1 (kLn2By32Lo)));
 }
 
 /** ln x as a double-double, for positive normal x. */
@@ -286,14 +356,20 @@ template <class V> inline V mathExp (V x)
 	return emath::expDD<V> ({x, V::set1 (0.0)});
 }
 
-/** 10^y, the engine's pow (10, y): within an ulp of it for every y. */
+/** 10^y, the engine's pow (10, y). */
 template <class V> inline V mathExp10 (V y)
 {
 	using namespace emath;
-	// 10^-350 is 0 and 10^310 infinite; the clamp keeps y ln10 finite.
+	// 10^-350 is 0 and 10^310 infinite; the clamp keeps m below 2^16.
 	y = clamp (y, -350.0, 310.0);
-	const DD<V> t = twoProd (y, V::set1 (kLn10Hi));
-	return expDD<V> ({t.hi, t.lo + y * V::set1 (kLn10Lo)});
+	// y = m log10(2)/32 + r, r exact as a double-double (renormalized: the low
+	// part of the constant is not small beside r); then s = r ln10, whose
+	// rounding at |s| < 0.011 stays far below the result's last bit.
+	const V m = roundToInt (y * V::set1 (kLog2Of10By32));
+	const DD<V> r = twoSum (y - m * V::set1 (kLog10Of2By32Hi), V::set1 (0.0) - m * V::set1 (kLog10Of2By32Lo));
+	const V sHi = r.hi * V::set1 (kLn10Hi);
+	const V sLo = r.hi * V::set1 (kLn10Lo) + r.lo * V::set1 (kLn10Hi);
+	return expReduced (m, DD<V>{sHi, sLo});
 }
 
 /** x^y for positive normal x and finite y with a finite or zero result. */
