@@ -85,6 +85,8 @@ protected:
 	int32 controlPass (int32 wanted);
 	int32 runLength (int32 wanted) const;
 	void recordControls (int32 k);
+	/** stepControls within a run while the smoothers move (engine_block.cpp). */
+	void stepGlide ();
 	/** Entries from..to-1 of every record but the fade's take the current values. */
 	void fillControls (int32 from, int32 to);
 	/** Whether the steady records hold the current values. */
@@ -200,9 +202,8 @@ protected:
 	double cachedHfRatio{0.0};
 	double lateDelayMs[kNumLateLines]{};
 	double installedPredelayMs{0.0};
-	/** Set by the control pass while it steps a run: the early gains of a
-	    changed Diffusion are left to one wide pass over the run's records. */
-	bool deferEarlyGains{false};
+	/** Set by stepGlide: the early gains of the run's Diffusion glide are left
+	    to one wide pass over the run's records. */
 	bool earlyGainsDeferred{false};
 	double installedSizeM3{0.0};
 	/** The normalized values the targets were last mapped from (not a number: none yet). */

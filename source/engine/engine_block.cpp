@@ -98,7 +98,39 @@ PlugProcessor::int32 PlugProcessor::runLength (int32 wanted) const
 void PlugProcessor::recordControls (int32 k)
 {
 	runControls.fadeGain[k] = fadeGain;
-	fillControls (k, k + 1);
+	runControls.mix[k] = mixSmoothed;
+	runControls.dryGain[k] = dryGain;
+	runControls.level[k] = levelSmoothed;
+	runControls.groupAGain[k] = diffusionSmoothed;
+	runControls.groupBGain[k] = lateGroupBGain;
+	runControls.earlyApGain1[k] = earlyApGain1;
+	runControls.earlyApGain2[k] = earlyApGain2;
+}
+
+void PlugProcessor::stepGlide ()
+{
+	// stepControls while the smoothers move, after a first step of the run:
+	// the targets and the fade's flags are those that step saw, so of the
+	// coefficient update only what follows the smoothers has anything to do
+	// (a hold's end, which installs delays, starts a run of its own).
+	const double mixBefore = mixSmoothed, diffusionBefore = diffusionSmoothed, levelBefore = levelSmoothed;
+	mixSmoothed = mixTarget * smootherFeed + smootherPole * mixSmoothed;
+	diffusionSmoothed = diffusionTarget * smootherFeed + smootherPole * diffusionSmoothed;
+	levelSmoothed = levelTarget * smootherFeed + smootherPole * levelSmoothed;
+	smoothersSettled =
+	    mixSmoothed == mixBefore && diffusionSmoothed == diffusionBefore && levelSmoothed == levelBefore;
+	if (!smoothersSettled)
+	{
+		dryGain = 1.0 - mixSmoothed;
+		if (diffusionSmoothed != cachedDiffusion)
+		{
+			earlyGainsDeferred = true;
+			lateGroupBGain = 1.3 - diffusionSmoothed * 0.3;
+			cachedDiffusion = diffusionSmoothed;
+		}
+	}
+	stepFade ();
+	controlsSettled = smoothersSettled && !structuralChangePending && !fadeInActive;
 }
 
 bool PlugProcessor::recordsHoldCurrentControls () const
@@ -209,7 +241,6 @@ PlugProcessor::PlugProcessor::int32 PlugProcessor::controlPass (int32 wanted)
 	int32 fadeOnlyFrom = run; // from here on the glides and coefficients rest
 	// The smoothers step sample by sample; the early gains of a gliding Diffusion
 	// depend on nothing else, so they are computed after the loop, side by side.
-	deferEarlyGains = true;
 	for (; k < run && !controlsSettled; ++k)
 	{
 		// A run has one set of delays: an install starts the next run.
@@ -222,11 +253,10 @@ PlugProcessor::PlugProcessor::int32 PlugProcessor::controlPass (int32 wanted)
 			k = stepFadeOnly (k, run);
 			break;
 		}
-		stepControls ();
+		stepGlide ();
 		recordControls (k);
 		recorded = k + 1;
 	}
-	deferEarlyGains = false;
 	if (earlyGainsDeferred)
 	{
 		runKernels.earlyGains (runControls.groupAGain + 1, recorded - 1, earlyApTime1, earlyApTime2,

@@ -51,19 +51,14 @@ void PlugProcessor::updateCoefficients (double effectiveDecayMs, double hfDecayR
 	}
 
 	// Early allpasses and the late group B weight follow the smoothed Diffusion.
-	// While the block path's control pass steps a glide, it leaves the gains to
-	// one pass over the whole run (earlyGainsDeferred).
+	// (Within a run of the block path, stepGlide leaves the gains of a glide to
+	// one wide pass over the run.)
 	if (diffusionSmoothed != cachedDiffusion)
 	{
-		if (deferEarlyGains)
-			earlyGainsDeferred = true;
-		else
-		{
-			Lane1 g1, g2;
-			earlyApGains (Lane1{diffusionSmoothed}, earlyApTime1, earlyApTime2, g1, g2);
-			earlyApGain1 = g1.v;
-			earlyApGain2 = g2.v;
-		}
+		Lane1 g1, g2;
+		earlyApGains (Lane1{diffusionSmoothed}, earlyApTime1, earlyApTime2, g1, g2);
+		earlyApGain1 = g1.v;
+		earlyApGain2 = g2.v;
 		lateGroupBGain = 1.3 - diffusionSmoothed * 0.3;
 		cachedDiffusion = diffusionSmoothed;
 	}
