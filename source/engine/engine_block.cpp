@@ -67,6 +67,13 @@ bool PlugProcessor::useEngineIsa (EngineIsa isa)
 	return true;
 }
 
+namespace
+{
+/** Early gains of a glide are computed this many frames at a time: a whole
+    AVX-512 register. */
+constexpr PlugProcessor::int32 kGainsChunk = 8;
+} // namespace
+
 PlugProcessor::int32 PlugProcessor::runLength (int32 wanted) const
 {
 	int32 run = wanted < kMaxRunFrames ? wanted : kMaxRunFrames;
@@ -240,7 +247,9 @@ PlugProcessor::PlugProcessor::int32 PlugProcessor::controlPass (int32 wanted)
 	int32 recorded = 1;
 	int32 fadeOnlyFrom = run; // from here on the glides and coefficients rest
 	// The smoothers step sample by sample; the early gains of a gliding Diffusion
-	// depend on nothing else, so they are computed after the loop, side by side.
+	// depend on nothing else, so they are computed side by side, a few frames at
+	// a time, while the processor still works through the smoothers' recursion.
+	int32 gainsFrom = 1;
 	for (; k < run && !controlsSettled; ++k)
 	{
 		// A run has one set of delays: an install starts the next run.
@@ -256,11 +265,19 @@ PlugProcessor::PlugProcessor::int32 PlugProcessor::controlPass (int32 wanted)
 		stepGlide ();
 		recordControls (k);
 		recorded = k + 1;
+		if (earlyGainsDeferred && recorded - gainsFrom >= kGainsChunk)
+		{
+			runKernels.earlyGains (runControls.groupAGain + gainsFrom, recorded - gainsFrom, earlyApTime1,
+			                       earlyApTime2, runControls.earlyApGain1 + gainsFrom,
+			                       runControls.earlyApGain2 + gainsFrom);
+			gainsFrom = recorded;
+		}
 	}
 	if (earlyGainsDeferred)
 	{
-		runKernels.earlyGains (runControls.groupAGain + 1, recorded - 1, earlyApTime1, earlyApTime2,
-		                       runControls.earlyApGain1 + 1, runControls.earlyApGain2 + 1);
+		runKernels.earlyGains (runControls.groupAGain + gainsFrom, recorded - gainsFrom, earlyApTime1,
+		                       earlyApTime2, runControls.earlyApGain1 + gainsFrom,
+		                       runControls.earlyApGain2 + gainsFrom);
 		earlyApGain1 = runControls.earlyApGain1[recorded - 1];
 		earlyApGain2 = runControls.earlyApGain2[recorded - 1];
 		earlyGainsDeferred = false;

@@ -41,10 +41,13 @@ struct Vec
 		const __m256d biased = _mm256_add_pd (n.v, _mm256_set1_pd (4503599627371519.0));
 		return {_mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_castpd_si256 (biased), 52))};
 	}
-	static Vec lookup (const double* table, Vec i)
+	static Vec min (Vec a, Vec b) { return {_mm256_min_pd (a.v, b.v)}; }
+	static Vec max (Vec a, Vec b) { return {_mm256_max_pd (a.v, b.v)}; }
+	static Vec lookup32 (const double* table, Vec i)
 	{
 		// The masked gather: the plain one starts from an undefined register.
-		return {_mm256_mask_i32gather_pd (_mm256_setzero_pd (), table, _mm256_cvtpd_epi32 (i.v),
+		const __m128i n = _mm_and_si128 (_mm256_cvtpd_epi32 (i.v), _mm_set1_epi32 (31));
+		return {_mm256_mask_i32gather_pd (_mm256_setzero_pd (), table, n,
 		                                  _mm256_castsi256_pd (_mm256_set1_epi64x (-1)), 8)};
 	}
 	static Vec mantissaExponent (Vec x, Vec& k)

@@ -50,10 +50,17 @@ struct Vec
 		const __m512d biased = _mm512_add_pd (n.v, _mm512_set1_pd (4503599627371519.0));
 		return {_mm512_castsi512_pd (_mm512_maskz_slli_epi64 (0xFF, _mm512_castpd_si512 (biased), 52))};
 	}
-	static Vec lookup (const double* table, Vec i)
+	static Vec min (Vec a, Vec b) { return {_mm512_maskz_min_pd (0xFF, a.v, b.v)}; }
+	static Vec max (Vec a, Vec b) { return {_mm512_maskz_max_pd (0xFF, a.v, b.v)}; }
+	// Four registers hold the table; two-source permutes pick from each half.
+	// i + 2^52 holds i in its low bits, which are all the permutes read.
+	static Vec lookup32 (const double* table, Vec i)
 	{
-		return {_mm512_mask_i32gather_pd (_mm512_setzero_pd (), 0xFF, _mm512_maskz_cvtpd_epi32 (0xFF, i.v),
-		                                  table, 8)};
+		const __m512i n = _mm512_castpd_si512 (_mm512_add_pd (i.v, _mm512_set1_pd (4503599627370496.0)));
+		const __m512d low = _mm512_permutex2var_pd (_mm512_loadu_pd (table), n, _mm512_loadu_pd (table + 8));
+		const __m512d high =
+		    _mm512_permutex2var_pd (_mm512_loadu_pd (table + 16), n, _mm512_loadu_pd (table + 24));
+		return {_mm512_mask_blend_pd (_mm512_test_epi64_mask (n, _mm512_set1_epi64 (16)), low, high)};
 	}
 	static Vec mantissaExponent (Vec x, Vec& k)
 	{

@@ -47,9 +47,11 @@ struct Vec
 		const __m128d biased = _mm_add_pd (n.v, _mm_set1_pd (4503599627371519.0));
 		return {_mm_castsi128_pd (_mm_slli_epi64 (_mm_castpd_si128 (biased), 52))};
 	}
-	static Vec lookup (const double* table, Vec i)
+	static Vec min (Vec a, Vec b) { return {_mm_min_pd (a.v, b.v)}; }
+	static Vec max (Vec a, Vec b) { return {_mm_max_pd (a.v, b.v)}; }
+	static Vec lookup32 (const double* table, Vec i)
 	{
-		const __m128i n = _mm_cvtpd_epi32 (i.v);
+		const __m128i n = _mm_and_si128 (_mm_cvtpd_epi32 (i.v), _mm_set1_epi32 (31));
 		return {_mm_set_pd (table[_mm_cvtsi128_si32 (_mm_srli_si128 (n, 4))], table[_mm_cvtsi128_si32 (n)])};
 	}
 	static Vec mantissaExponent (Vec x, Vec& k)

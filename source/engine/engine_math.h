@@ -20,10 +20,11 @@
 // correctly rounded value (tests/test_engine_math.cpp checks this against
 // MPFR).
 //
-// A lane type V provides set1, + - * /, ifLess (a < b ? x : y),
-// ifLessEq (a <= b ? x : y), pow2i (2^n for integer n in [-1022, 1023]),
-// mantissaExponent (x = m 2^k with m in [1, 2), for positive normal x) and
-// lookup (table[i] for integer i in [0, 31]).
+// A lane type V provides set1, + - * /, min (a < b ? a : b), max
+// (a > b ? a : b), ifLess (a < b ? x : y), ifLessEq (a <= b ? x : y), pow2i
+// (2^n for integer n in [-1022, 1023]), mantissaExponent (x = m 2^k with m in
+// [1, 2), for positive normal x) and lookup32 (table[i] for integer i in
+// [0, 31], any lane that is not such an i reading some entry of the table).
 // Everything here has internal linkage, so each instruction set's source
 // keeps its own code generation.
 //------------------------------------------------------------------------
@@ -54,7 +55,12 @@ struct Lane1
 	{
 		return {std::bit_cast<double> (static_cast<uint64_t> (static_cast<int64_t> (n.v) + 1023) << 52)};
 	}
-	static Lane1 lookup (const double* table, Lane1 i) { return {table[static_cast<int> (i.v)]}; }
+	static Lane1 min (Lane1 a, Lane1 b) { return a.v < b.v ? a : b; }
+	static Lane1 max (Lane1 a, Lane1 b) { return a.v > b.v ? a : b; }
+	static Lane1 lookup32 (const double* table, Lane1 i)
+	{
+		return {table[i.v >= 0.0 && i.v < 32.0 ? static_cast<int> (i.v) : 0]};
+	}
 	static Lane1 mantissaExponent (Lane1 x, Lane1& k)
 	{
 		const uint64_t bits = std::bit_cast<uint64_t> (x.v);
@@ -219,9 +225,8 @@ template <class V> inline DD<V> twoProd (V a, V b)
 
 template <class V> inline V clamp (V x, double lowest, double highest)
 {
-	// Written so that a NaN passes through.
-	x = V::ifLess (x, V::set1 (lowest), V::set1 (lowest), x);
-	return V::ifLess (V::set1 (highest), x, V::set1 (highest), x);
+	// The constant first, so that a NaN passes through.
+	return V::max (V::set1 (lowest), V::min (V::set1 (highest), x));
 }
 
 /** 2^(m/32) e^(s.hi + s.lo) for integer m and |s| up to about ln2/64. */
@@ -229,10 +234,10 @@ template <class V> inline V expReduced (V m, DD<V> s)
 {
 	// m = 32 e + j with j in [0, 31]: (m - 15.5) / 32 is never halfway.
 	const V e = roundToInt ((m - V::set1 (15.5)) * V::set1 (1.0 / 32.0));
-	// A NaN argument reads entry 0 (and stays NaN): no lane indexes outside.
-	const V j = V::ifLess (m - V::set1 (32.0) * e, V::set1 (32.0), m - V::set1 (32.0) * e, V::set1 (0.0));
-	const V tHi = V::lookup (kExp2By32.hi, j);
-	const V tLo = V::lookup (kExp2By32.lo, j);
+	// (A NaN argument reads some entry and stays NaN.)
+	const V j = m - V::set1 (32.0) * e;
+	const V tHi = V::lookup32 (kExp2By32.hi, j);
+	const V tLo = V::lookup32 (kExp2By32.lo, j);
 
 	// e^s - 1 = s + s^2 P(s); the Taylor terms up to s^7 leave under 1e-20.
 	const V x = s.hi;
