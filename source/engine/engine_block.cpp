@@ -114,6 +114,66 @@ void PlugProcessor::recordControls (int32 k)
 	runControls.earlyApGain2[k] = earlyApGain2;
 }
 
+PlugProcessor::int32 PlugProcessor::stepGlidesOnly (int32 from, int32 to, int32& gainsFrom)
+{
+	// stepGlide and recordControls while no fade runs, with the smoothers' state
+	// in locals: the records' stores cannot alias it, so the three recursions
+	// stay in registers.
+	const double mixTo = mixTarget, diffusionTo = diffusionTarget, levelTo = levelTarget;
+	const double feed = smootherFeed, pole = smootherPole;
+	const double fade = fadeLevel; // what the fade step gives while no fade runs
+	const double gain1 = earlyApGain1, gain2 = earlyApGain2;
+	double mix = mixSmoothed, diffusion = diffusionSmoothed, level = levelSmoothed;
+	double dry = dryGain, groupB = lateGroupBGain, cached = cachedDiffusion;
+	bool deferred = earlyGainsDeferred, settled = false;
+	int32 k = from;
+	while (k < to && !settled)
+	{
+		const double mixBefore = mix, diffusionBefore = diffusion, levelBefore = level;
+		mix = mixTo * feed + pole * mix;
+		diffusion = diffusionTo * feed + pole * diffusion;
+		level = levelTo * feed + pole * level;
+		settled = mix == mixBefore && diffusion == diffusionBefore && level == levelBefore;
+		if (!settled)
+		{
+			dry = 1.0 - mix;
+			if (diffusion != cached)
+			{
+				deferred = true;
+				groupB = 1.3 - diffusion * 0.3;
+				cached = diffusion;
+			}
+		}
+		runControls.fadeGain[k] = fade;
+		runControls.mix[k] = mix;
+		runControls.dryGain[k] = dry;
+		runControls.level[k] = level;
+		runControls.groupAGain[k] = diffusion;
+		runControls.groupBGain[k] = groupB;
+		runControls.earlyApGain1[k] = gain1;
+		runControls.earlyApGain2[k] = gain2;
+		++k;
+		if (deferred && k - gainsFrom >= kGainsChunk)
+		{
+			runKernels.earlyGains (runControls.groupAGain + gainsFrom, k - gainsFrom, earlyApTime1,
+			                       earlyApTime2, runControls.earlyApGain1 + gainsFrom,
+			                       runControls.earlyApGain2 + gainsFrom);
+			gainsFrom = k;
+		}
+	}
+	mixSmoothed = mix;
+	diffusionSmoothed = diffusion;
+	levelSmoothed = level;
+	dryGain = dry;
+	lateGroupBGain = groupB;
+	cachedDiffusion = cached;
+	earlyGainsDeferred = deferred;
+	smoothersSettled = settled;
+	fadeGain = fade;
+	controlsSettled = settled;
+	return k;
+}
+
 void PlugProcessor::stepGlide ()
 {
 	// stepControls while the smoothers move, after a first step of the run:
@@ -250,6 +310,11 @@ PlugProcessor::PlugProcessor::int32 PlugProcessor::controlPass (int32 wanted)
 	// depend on nothing else, so they are computed side by side, a few frames at
 	// a time, while the processor still works through the smoothers' recursion.
 	int32 gainsFrom = 1;
+	if (!smoothersSettled && coefficientsCurrent && !structuralChangePending && !fadeInActive)
+	{
+		k = stepGlidesOnly (k, run, gainsFrom);
+		recorded = k;
+	}
 	for (; k < run && !controlsSettled; ++k)
 	{
 		// A run has one set of delays: an install starts the next run.
