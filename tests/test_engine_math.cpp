@@ -198,7 +198,7 @@ TEST (EngineMath, Exp10OverTheEarlyAllpassGains)
 		}
 	for (double y : sweep (-307.0, -2.0, 30000))
 		ref.check (fig, NQ::mathExp10 (y), y);
-	report ("10^y, y in [-307, -0.0954]", fig);
+	report ("10^y, y in [-95420, -0.0954]", fig);
 	Figures tiny;
 	for (double y : sweep (-324.5, -307.0, 10000))
 		ref.check (tiny, NQ::mathExp10 (y), y);

@@ -53,7 +53,9 @@ struct Lane1
 	static Lane1 ifLessEq (Lane1 a, Lane1 b, Lane1 x, Lane1 y) { return a.v <= b.v ? x : y; }
 	static Lane1 pow2i (Lane1 n)
 	{
-		return {std::bit_cast<double> (static_cast<uint64_t> (static_cast<int64_t> (n.v) + 1023) << 52)};
+		// A NaN (from a NaN argument, whose result stays NaN) converts as 0.
+		const double e = n.v >= -1022.0 && n.v <= 1023.0 ? n.v : 0.0;
+		return {std::bit_cast<double> (static_cast<uint64_t> (static_cast<int64_t> (e) + 1023) << 52)};
 	}
 	static Lane1 min (Lane1 a, Lane1 b) { return a.v < b.v ? a : b; }
 	static Lane1 max (Lane1 a, Lane1 b) { return a.v > b.v ? a : b; }
