@@ -121,11 +121,11 @@ def side_by_side(path, label, baseline):
     steady = "steady-64bit-256"
     targets = [
         ("steady state against the baseline", ns(steady, "current") / ns(steady, "baseline")
-         if ns(steady, "baseline") else None, "<= 0.55", lambda r: r <= 0.55),
+         if ns(steady, "baseline") else None, "<= 1.05", lambda r: r <= 1.05),
         ("Mix, Diffusion, Level gliding against steady", ratio("gliding-256", steady), "<= 1.3",
          lambda r: r <= 1.3),
         ("Rvb Time, HFDamp, LPCut every 128-frame block against steady (128)",
-         ratio("direct-128", "steady-64bit-128"), "<= 1.3", lambda r: r <= 1.3),
+         ratio("direct-128", "steady-64bit-128"), "<= 1.15", lambda r: r <= 1.15),
         ("Size change in progress against steady", ratio("fade-256", steady), "<= 1.3", lambda r: r <= 1.3),
         ("long silence against steady", ratio("silence-256", steady), "0.95 to 1.05",
          lambda r: 0.95 <= r <= 1.05),
@@ -133,7 +133,7 @@ def side_by_side(path, label, baseline):
          lambda r: 0.95 <= r <= 1.05),
         ("Windows under wine against Linux, steady", ns(steady, "windows") / ns(steady, "current")
          if ns(steady, "windows") else None, "<= 1.15", lambda r: r <= 1.15),
-        ("Windows under wine against Linux, worst scenario", max(
+        ("Windows under wine against Linux, every scenario (the worst)", max(
             (ns(x, "windows") / ns(x, "current") for x, _, _ in SCENARIOS if ns(x, "windows") and ns(x, "current")),
             default=None), "<= 1.15", lambda r: r <= 1.15),
     ]

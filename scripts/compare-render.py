@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Compares two renders of the same scenario by two builds of the module: the
 samples (little-endian 64-bit floats) within a bound, the state bytes identical.
+A bound of 0 (the default) asks for the same bits, sample for sample.
 
 usage: compare-render.py SAMPLES_A STATE_A SAMPLES_B STATE_B [BOUND]
 """
@@ -21,7 +22,7 @@ def samples(path):
 def main():
     a, b = samples(sys.argv[1]), samples(sys.argv[3])
     state_a, state_b = (pathlib.Path(p).read_bytes() for p in (sys.argv[2], sys.argv[4]))
-    bound = float(sys.argv[5]) if len(sys.argv) > 5 else 1e-9
+    bound = float(sys.argv[5]) if len(sys.argv) > 5 else 0.0
 
     failures = []
     if len(a) != len(b) or not a:
@@ -39,6 +40,11 @@ def main():
           f"({differing} samples differ at all), bound {bound:g}")
     if not worst <= bound:
         failures.append(f"max abs difference {worst:.3e} exceeds {bound:g}")
+    # Exact means the same bits: 0.0 and -0.0 compare equal as numbers.
+    bytes_a, bytes_b = (pathlib.Path(p).read_bytes() for p in (sys.argv[1], sys.argv[3]))
+    if bound == 0.0 and bytes_a != bytes_b:
+        failures.append("the renders are not bit-identical")
+    print(f"render bits: {'identical' if bytes_a == bytes_b else 'DIFFERENT'}")
     print(f"state: {len(state_a)} and {len(state_b)} bytes, "
           f"{'identical' if state_a == state_b else 'DIFFERENT'}")
     if state_a != state_b or not state_a:

@@ -6,6 +6,8 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   juce-modules-source-data
   libgtest-dev libgmock-dev libbenchmark-dev
+  # Correctly rounded references for the accuracy test of the engine's own math.
+  libmpfr-dev
   libsndfile1-dev libsamplerate0-dev libcli11-dev libcairo2-dev libfontconfig-dev
   # The editor: cairo and pango drawing, xcb windows, the UI description's JSON
   # parser (header-only, also used by the Windows build), the editor's typeface.

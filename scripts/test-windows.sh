@@ -57,13 +57,13 @@ x86_64-w64-mingw32-objdump -p "$module" |
   sed -n -e 's/^\tDLL Name: /  imports /p' -e '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^\t\[ *[0-9]*\] /  exports /p'
 "$python" scripts/check-windows-module.py "$module" source/version.h "$WINEPREFIX/drive_c/windows/system32"
 
-echo "== windows: render compared with the Linux module's"
+echo "== windows: render compared with the Linux module's (bit for bit)"
 "$linux/tests/nq_render_scenario" "$linux/VST3/NQ_VELAROHall.vst3" \
   build-win/render-linux.f64 build-win/render-linux.state
 wine build-win/tests/nq_render_scenario.exe build-win/VST3/NQ_VELAROHall.vst3 \
   build-win/render-windows.f64 build-win/render-windows.state
 "$python" scripts/compare-render.py build-win/render-linux.f64 build-win/render-linux.state \
-  build-win/render-windows.f64 build-win/render-windows.state 1e-9
+  build-win/render-windows.f64 build-win/render-windows.state 0
 
 echo "windows: cross and reference builds $((built - start)) s; wine set-up, checks and render $((SECONDS - built)) s"
 echo "== windows: test programs under wine"

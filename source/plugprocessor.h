@@ -85,6 +85,12 @@ protected:
 	int32 controlPass (int32 wanted);
 	int32 runLength (int32 wanted) const;
 	void recordControls (int32 k);
+	/** stepControls within a run while the smoothers move (engine_block.cpp). */
+	void stepGlide ();
+	/** stepGlide and the records from frame from up to to while no fade runs,
+	    the early gains of a glide computed every few frames from gainsFrom on;
+	    returns the first frame not stepped. */
+	int32 stepGlidesOnly (int32 from, int32 to, int32& gainsFrom);
 	/** Entries from..to-1 of every record but the fade's take the current values. */
 	void fillControls (int32 from, int32 to);
 	/** Whether the steady records hold the current values. */
@@ -200,6 +206,9 @@ protected:
 	double cachedHfRatio{0.0};
 	double lateDelayMs[kNumLateLines]{};
 	double installedPredelayMs{0.0};
+	/** Set by stepGlide: the early gains of the run's Diffusion glide are left
+	    to one wide pass over the run's records. */
+	bool earlyGainsDeferred{false};
 	double installedSizeM3{0.0};
 	/** The normalized values the targets were last mapped from (not a number: none yet). */
 	double mappedNorm[kNumEngineParams]{kNoValue, kNoValue, kNoValue, kNoValue,

@@ -1,9 +1,12 @@
 //------------------------------------------------------------------------
 // A literal, unoptimised hall engine: every coefficient recomputed every
-// sample exactly as the formulas read, in their order. The plug-in's engine
-// must produce the same bits.
+// sample exactly as the formulas read, in their order. With the engine's own
+// elementary functions the plug-in's engine must produce the same bits; with
+// the C library's it shows how little those functions change the sound.
 //------------------------------------------------------------------------
 #pragma once
+
+#include "engine/engine_math.h"
 
 #include <cmath>
 #include <cstdint>
@@ -12,7 +15,25 @@
 namespace nqtest
 {
 
-struct ReferenceEngine
+/** The elementary functions the engine calls; its 10^y is its own exp10. */
+struct EngineMath
+{
+	static double pow (double x, double y) { return x == 10.0 ? NQ::mathExp10 (y) : NQ::mathPow (x, y); }
+	static double exp (double x) { return NQ::mathExp (x); }
+	static double sin (double x) { return NQ::mathSin (x); }
+	static double cos (double x) { return NQ::mathCos (x); }
+};
+
+/** The same functions from the platform's C library. */
+struct LibraryMath
+{
+	static double pow (double x, double y) { return std::pow (x, y); }
+	static double exp (double x) { return std::exp (x); }
+	static double sin (double x) { return std::sin (x); }
+	static double cos (double x) { return std::cos (x); }
+};
+
+template <class Math> struct ReferenceEngineWith
 {
 	static constexpr double kBase[16] = {40.503959, 27.813877, 22.928411, 17.383673, 16.371867, 15.974569,
 	                                     14.741325, 13.852415, 13.190673, 13.153232, 12.145967, 11.91831,
@@ -34,7 +55,7 @@ struct ReferenceEngine
 	double dry, lpA, lpG, g1, g2, groupB, dA[16], dB[16], w[16];
 	int32_t preSamples = 0, lateDelay[16] = {};
 
-	ReferenceEngine (double rate, const double (&startNorm)[8]) : sampleRate (rate)
+	ReferenceEngineWith (double rate, const double (&startNorm)[8]) : sampleRate (rate)
 	{
 		for (int i = 0; i < 8; ++i)
 			norm[i] = startNorm[i];
@@ -53,14 +74,14 @@ struct ReferenceEngine
 		fadeInStep = 0.02 / spm;
 		fadeOutStep = (1.0 / 150) / spm;
 		holdCounter = holdLength = static_cast<int32_t> (spm * 250 + 0.5);
-		const double m = std::exp (-2200 / (sampleRate * 50));
+		const double m = Math::exp (-2200 / (sampleRate * 50));
 		pole = m;
 		feed = 1 - m;
 		double wm = (2 * kPi / sampleRate) * 20;
-		midA = (1 - std::sin (wm)) / std::cos (wm);
+		midA = (1 - Math::sin (wm)) / Math::cos (wm);
 		midG = (midA + 1) * 0.5;
 		double ws = (2 * kPi / sampleRate) * 60;
-		sideA = (1 - std::sin (ws)) / std::cos (ws);
+		sideA = (1 - Math::sin (ws)) / Math::cos (ws);
 		sideG = (sideA + 1) * 0.5;
 		map (true);
 	}
@@ -68,14 +89,14 @@ struct ReferenceEngine
 	void map (bool initial)
 	{
 		const double* x = norm;
-		levelT = std::pow (10.0, 2.4000000000000004 * x[0] - 1.8);
+		levelT = Math::pow (10.0, 2.4000000000000004 * x[0] - 1.8);
 		mixT = x[1];
-		preMs = x[2] == 0 ? 0 : std::pow (10.0, 2.3979400086720375 * x[2]);
-		rvbMs = 600 * std::pow (10.0, 1.1249387366083 * x[3]);
-		sizeM3 = 1000 * std::pow (10.0, 1.3010299956639813 * x[4]);
-		diffT = x[5] == 0 ? 0 : 0.1 * std::pow (10.0, x[5]);
+		preMs = x[2] == 0 ? 0 : Math::pow (10.0, 2.3979400086720375 * x[2]);
+		rvbMs = 600 * Math::pow (10.0, 1.1249387366083 * x[3]);
+		sizeM3 = 1000 * Math::pow (10.0, 1.3010299956639813 * x[4]);
+		diffT = x[5] == 0 ? 0 : 0.1 * Math::pow (10.0, x[5]);
 		hf = 0.94 * x[6];
-		lpHz = 500 * std::pow (10.0, 1.505149978319906 * x[7]);
+		lpHz = 500 * Math::pow (10.0, 1.505149978319906 * x[7]);
 		if (preMs != lastPre)
 			lastPre = preMs, pending = true;
 		if (sizeM3 != lastSize)
@@ -94,20 +115,20 @@ struct ReferenceEngine
 	{
 		dry = 1 - mixS;
 		const double wl = (2 * kPi / sampleRate) * lpHz;
-		const double a = (1 - std::sin (wl)) / std::cos (wl);
+		const double a = (1 - Math::sin (wl)) / Math::cos (wl);
 		lpA = a;
 		lpG = (1 - a) * 0.5;
 		if (!pending || force)
 			preSamples = static_cast<int32_t> (spm * preMs + 0.5);
 		const double q = (1.0 / 150) / diffS;
-		g1 = std::pow (10.0, 4.771 * -3 * q);
+		g1 = Math::pow (10.0, 4.771 * -3 * q);
 		if (!(g1 <= 0.85))
 			g1 = 0.85;
-		g2 = std::pow (10.0, 3.595 * -3 * q);
+		g2 = Math::pow (10.0, 3.595 * -3 * q);
 		if (!(g2 <= 0.85))
 			g2 = 0.85;
 		groupB = 1.3 - diffS * 0.3;
-		const double scale = std::pow (sizeM3 * 10, 0.3333333333333333) * 0.1;
+		const double scale = Math::pow (sizeM3 * 10, 0.3333333333333333) * 0.1;
 		double D[16];
 		for (int k = 0; k < 16; ++k)
 			D[k] = kBase[k] * scale;
@@ -117,9 +138,9 @@ struct ReferenceEngine
 		double c[16], S = 0;
 		for (int k = 0; k < 16; ++k)
 		{
-			const double g = std::pow (10.0, D[k] * -3 * (1 / T));
+			const double g = Math::pow (10.0, D[k] * -3 * (1 / T));
 			const double p = 1 - T / (T * rho);
-			dA[k] = 1 - 2 / (1 + std::pow (g, p));
+			dA[k] = 1 - 2 / (1 + Math::pow (g, p));
 			dB[k] = g * (1 - dA[k]);
 			c[k] = 1 - dB[k];
 		}
@@ -230,5 +251,7 @@ struct ReferenceEngine
 		outR = levelS * yR;
 	}
 };
+
+using ReferenceEngine = ReferenceEngineWith<EngineMath>;
 
 } // namespace nqtest

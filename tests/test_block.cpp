@@ -3,6 +3,7 @@
 // that cut runs, fades and ring wraps at every kind of place, through glides,
 // structural changes, automation, non-finite input and settled stretches. At
 // 1000 Hz the early allpasses are a few samples long, so runs are too.
+#include "engine/engine_math.h"
 #include "engine_probe.h"
 #include "plugids.h"
 
@@ -193,6 +194,73 @@ INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, BlockPath,
 	                          return std::to_string (static_cast<int> (c.rate)) + "Hz_" +
 	                                 std::to_string (c.blockSize) + (c.wide ? "_64bit" : "_32bit");
                           });
+
+// The elementary functions' wide forms against their scalar forms, bit for
+// bit: over the engine's ranges, random arguments, and the values where the
+// reductions change step. Lengths that are not multiples of a lane width run
+// the remainders too.
+TEST (BlockPath, MathFunctionsGiveTheScalarBitsOnEveryInstructionSet)
+{
+	std::mt19937_64 rng (11);
+	std::uniform_real_distribution<double> unit (0.0, 1.0);
+	const int n = 4099;
+	std::vector<double> a (n), b (n), c (n), w (n), x (n);
+	for (int i = 0; i < n; ++i)
+	{
+		a[static_cast<size_t> (i)] = -40.0 + 43.0 * unit (rng);                          // 10^y and e^x
+		b[static_cast<size_t> (i)] = i % 2 ? 0.05 + unit (rng) : 1e4 + 2e5 * unit (rng); // bases
+		c[static_cast<size_t> (i)] = i % 2 ? -16.0 * unit (rng) : 0.3333333333333333;    // exponents
+		w[static_cast<size_t> (i)] = 3.1 * unit (rng);                                   // angles
+		x[static_cast<size_t> (i)] = 1e-6 + unit (rng);                                  // Diffusion
+	}
+	const double specials[] = {0.0,
+	                           -0.0,
+	                           1.0,
+	                           -1.0,
+	                           0.5,
+	                           -0.5,
+	                           0.7853981633974483,
+	                           1.5707963267948966,
+	                           2.356194490192345,
+	                           3.141592653589793,
+	                           0.34657359027997264,
+	                           -330.0,
+	                           -1e300,
+	                           -std::numeric_limits<double>::infinity ()};
+	for (size_t i = 0; i < std::size (specials); ++i)
+		a[i] = w[i] = specials[i];
+	x[0] = 0.0; // Diffusion 0: both gains 0
+	x[1] = 1.0;
+
+	auto run = [&] (const NQ::RunKernels& k, std::vector<std::vector<double>>& out)
+	{
+		out.assign (9, std::vector<double> (n));
+		k.math.exp10 (a.data (), out[0].data (), n);
+		k.math.exp (a.data (), out[1].data (), n);
+		k.math.pow (b.data (), c.data (), out[2].data (), n);
+		k.math.sin (w.data (), out[3].data (), n);
+		k.math.cos (w.data (), out[4].data (), n);
+		k.earlyGains (x.data (), n, 4.771, 3.595, out[5].data (), out[6].data ());
+		k.lateDamping (x.data (), 1784.780622, 0.295, out[7].data (), out[8].data (), n);
+	};
+	std::vector<std::vector<double>> scalar, wide;
+	run (NQ::runKernelsFor (EngineIsa::scalar), scalar);
+	for (int i = 0; i < n; ++i)
+	{
+		// The scalar kernels are the functions of engine_math.h, value by value.
+		const double y = NQ::mathExp10 (a[static_cast<size_t> (i)]);
+		ASSERT_EQ (std::memcmp (&scalar[0][static_cast<size_t> (i)], &y, sizeof y), 0) << i;
+	}
+	EXPECT_EQ (scalar[5][0], 0.0);
+	EXPECT_EQ (scalar[6][0], 0.0);
+	for (EngineIsa isa : supportedIsas ())
+	{
+		run (NQ::runKernelsFor (isa), wide);
+		for (size_t f = 0; f < wide.size (); ++f)
+			EXPECT_EQ (std::memcmp (wide[f].data (), scalar[f].data (), sizeof (double) * n), 0)
+			    << isaName (isa) << ": function " << f << " differs from the scalar form";
+	}
+}
 
 TEST (BlockPath, ScalarAndSse2AreAlwaysAvailable)
 {

@@ -260,8 +260,8 @@ TEST (EngineCoefficients, NoHighFrequencyDampingMeansPlainGains)
 	for (int i = 0; i < 16; ++i)
 	{
 		EXPECT_EQ (p->lateDampA[i], 0.0);
-		const double D = NQ::kLateBaseDelayMs[i] * (std::pow (p->sizeM3 * 10.0, 0.3333333333333333) * 0.1);
-		EXPECT_EQ (p->lateDampB[i], std::pow (10.0, D * -3.0 * (1.0 / NQ::effectiveDecayMs (p->rvbTimeMs))));
+		const double D = NQ::kLateBaseDelayMs[i] * (NQ::mathPow (p->sizeM3 * 10.0, 0.3333333333333333) * 0.1);
+		EXPECT_EQ (p->lateDampB[i], NQ::mathExp10 (D * -3.0 * (1.0 / NQ::effectiveDecayMs (p->rvbTimeMs))));
 	}
 }
 
@@ -271,7 +271,7 @@ TEST (EngineCoefficients, RoomScaleAndLongestDelay)
 	const double scales[][2] = {
 	    {1000, 2.1544346900318834}, {10000, 4.641588833612778}, {20000, 5.848035476425731}};
 	for (const auto& s : scales)
-		EXPECT_EQ (std::pow (s[0] * 10.0, 0.3333333333333333) * 0.1, s[1]);
+		EXPECT_EQ (NQ::mathPow (s[0] * 10.0, 0.3333333333333333) * 0.1, s[1]);
 	p->plugState.normValue[4] = 1.0;
 	p->mapParameters (true);
 	EXPECT_NEAR (p->sizeM3, 20000.0, 1e-9);
@@ -444,7 +444,7 @@ TEST (EngineFadeRules, SizeChangeDuringHoldDoesNotExtendIt)
 			installed = k;
 	}
 	EXPECT_EQ (installed, 17640);
-	const double D15 = NQ::kLateBaseDelayMs[15] * (std::pow (p->sizeM3 * 10.0, 0.3333333333333333) * 0.1);
+	const double D15 = NQ::kLateBaseDelayMs[15] * (NQ::mathPow (p->sizeM3 * 10.0, 0.3333333333333333) * 0.1);
 	EXPECT_EQ (p->lateDelay[15], static_cast<int32> (D15 * 44.1 + 0.5));
 }
 

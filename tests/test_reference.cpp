@@ -5,6 +5,9 @@
 #include "plugparamtable.h"
 #include "reference_engine.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -107,6 +110,51 @@ TEST_P (ReferenceMatch, EveryKindOfParameterChange)
 				    << "instruction set " << i << " block " << b << " frame " << k;
 			}
 		}
+	}
+}
+
+// The engine's own elementary functions against the C library's, through the
+// whole literal engine: every kind of change, fades and glides included. The
+// renders agree to 1e-12 of their peak, far below anything audible.
+TEST (ReferenceMath, OwnFunctionsChangeNothingAudible)
+{
+	for (const double rate : {44100.0, 96000.0})
+	{
+		double start[8];
+		for (int i = 0; i < 8; ++i)
+			start[i] = NQ::kParamTable[i + 1].startNorm;
+		ReferenceEngineWith<EngineMath> own (rate, start);
+		ReferenceEngineWith<LibraryMath> library (rate, start);
+		std::mt19937 rng (static_cast<unsigned> (rate) + 1);
+		std::uniform_real_distribution<double> unit (0.0, 1.0);
+		std::uniform_int_distribution<int> pick (1, 8);
+		double peak = 0.0, worst = 0.0;
+		const int blocks = static_cast<int> (rate * 8 / 256);
+		for (int b = 0; b < blocks; ++b)
+		{
+			if (b % 7 == 3)
+			{
+				const int id = pick (rng);
+				const double value = b % 5 == 0 ? 0.0 : unit (rng);
+				own.norm[id - 1] = library.norm[id - 1] = value;
+				own.map (false);
+				library.map (false);
+			}
+			for (int k = 0; k < 256; ++k)
+			{
+				const bool burst = (b / 16) % 5 == 0;
+				const double inL = burst ? unit (rng) - 0.5 : 0.0, inR = burst ? unit (rng) - 0.5 : 0.0;
+				double l1, r1, l2, r2;
+				own.render (inL, inR, l1, r1);
+				library.render (inL, inR, l2, r2);
+				peak = std::max ({peak, std::fabs (l1), std::fabs (r1)});
+				worst = std::max ({worst, std::fabs (l1 - l2), std::fabs (r1 - r2)});
+			}
+		}
+		std::printf ("%g Hz: peak %.6f, largest difference %.3e (%.3e of the peak)\n", rate, peak, worst,
+		             worst / peak);
+		EXPECT_GT (peak, 0.01);
+		EXPECT_LE (worst, 1e-12 * peak) << rate << " Hz";
 	}
 }
 

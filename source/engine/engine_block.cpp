@@ -67,6 +67,13 @@ bool PlugProcessor::useEngineIsa (EngineIsa isa)
 	return true;
 }
 
+namespace
+{
+/** Early gains of a glide are computed this many frames at a time: a whole
+    AVX-512 register. */
+constexpr PlugProcessor::int32 kGainsChunk = 8;
+} // namespace
+
 PlugProcessor::int32 PlugProcessor::runLength (int32 wanted) const
 {
 	int32 run = wanted < kMaxRunFrames ? wanted : kMaxRunFrames;
@@ -98,7 +105,99 @@ PlugProcessor::int32 PlugProcessor::runLength (int32 wanted) const
 void PlugProcessor::recordControls (int32 k)
 {
 	runControls.fadeGain[k] = fadeGain;
-	fillControls (k, k + 1);
+	runControls.mix[k] = mixSmoothed;
+	runControls.dryGain[k] = dryGain;
+	runControls.level[k] = levelSmoothed;
+	runControls.groupAGain[k] = diffusionSmoothed;
+	runControls.groupBGain[k] = lateGroupBGain;
+	runControls.earlyApGain1[k] = earlyApGain1;
+	runControls.earlyApGain2[k] = earlyApGain2;
+}
+
+PlugProcessor::int32 PlugProcessor::stepGlidesOnly (int32 from, int32 to, int32& gainsFrom)
+{
+	// stepGlide and recordControls while no fade runs, with the smoothers' state
+	// in locals: the records' stores cannot alias it, so the three recursions
+	// stay in registers.
+	const double mixTo = mixTarget, diffusionTo = diffusionTarget, levelTo = levelTarget;
+	const double feed = smootherFeed, pole = smootherPole;
+	const double fade = fadeLevel; // what the fade step gives while no fade runs
+	const double gain1 = earlyApGain1, gain2 = earlyApGain2;
+	double mix = mixSmoothed, diffusion = diffusionSmoothed, level = levelSmoothed;
+	double dry = dryGain, groupB = lateGroupBGain, cached = cachedDiffusion;
+	bool deferred = earlyGainsDeferred, settled = false;
+	int32 k = from;
+	while (k < to && !settled)
+	{
+		const double mixBefore = mix, diffusionBefore = diffusion, levelBefore = level;
+		mix = mixTo * feed + pole * mix;
+		diffusion = diffusionTo * feed + pole * diffusion;
+		level = levelTo * feed + pole * level;
+		settled = mix == mixBefore && diffusion == diffusionBefore && level == levelBefore;
+		if (!settled)
+		{
+			dry = 1.0 - mix;
+			if (diffusion != cached)
+			{
+				deferred = true;
+				groupB = 1.3 - diffusion * 0.3;
+				cached = diffusion;
+			}
+		}
+		runControls.fadeGain[k] = fade;
+		runControls.mix[k] = mix;
+		runControls.dryGain[k] = dry;
+		runControls.level[k] = level;
+		runControls.groupAGain[k] = diffusion;
+		runControls.groupBGain[k] = groupB;
+		runControls.earlyApGain1[k] = gain1;
+		runControls.earlyApGain2[k] = gain2;
+		++k;
+		if (deferred && k - gainsFrom >= kGainsChunk)
+		{
+			runKernels.earlyGains (runControls.groupAGain + gainsFrom, k - gainsFrom, earlyApTime1,
+			                       earlyApTime2, runControls.earlyApGain1 + gainsFrom,
+			                       runControls.earlyApGain2 + gainsFrom);
+			gainsFrom = k;
+		}
+	}
+	mixSmoothed = mix;
+	diffusionSmoothed = diffusion;
+	levelSmoothed = level;
+	dryGain = dry;
+	lateGroupBGain = groupB;
+	cachedDiffusion = cached;
+	earlyGainsDeferred = deferred;
+	smoothersSettled = settled;
+	fadeGain = fade;
+	controlsSettled = settled;
+	return k;
+}
+
+void PlugProcessor::stepGlide ()
+{
+	// stepControls while the smoothers move, after a first step of the run:
+	// the targets and the fade's flags are those that step saw, so of the
+	// coefficient update only what follows the smoothers has anything to do
+	// (a hold's end, which installs delays, starts a run of its own).
+	const double mixBefore = mixSmoothed, diffusionBefore = diffusionSmoothed, levelBefore = levelSmoothed;
+	mixSmoothed = mixTarget * smootherFeed + smootherPole * mixSmoothed;
+	diffusionSmoothed = diffusionTarget * smootherFeed + smootherPole * diffusionSmoothed;
+	levelSmoothed = levelTarget * smootherFeed + smootherPole * levelSmoothed;
+	smoothersSettled =
+	    mixSmoothed == mixBefore && diffusionSmoothed == diffusionBefore && levelSmoothed == levelBefore;
+	if (!smoothersSettled)
+	{
+		dryGain = 1.0 - mixSmoothed;
+		if (diffusionSmoothed != cachedDiffusion)
+		{
+			earlyGainsDeferred = true;
+			lateGroupBGain = 1.3 - diffusionSmoothed * 0.3;
+			cachedDiffusion = diffusionSmoothed;
+		}
+	}
+	stepFade ();
+	controlsSettled = smoothersSettled && !structuralChangePending && !fadeInActive;
 }
 
 bool PlugProcessor::recordsHoldCurrentControls () const
@@ -205,7 +304,17 @@ PlugProcessor::PlugProcessor::int32 PlugProcessor::controlPass (int32 wanted)
 	recordControls (0);
 	const int32 run = runLength (wanted);
 	int32 k = 1;
+	int32 recorded = 1;
 	int32 fadeOnlyFrom = run; // from here on the glides and coefficients rest
+	// The smoothers step sample by sample; the early gains of a gliding Diffusion
+	// depend on nothing else, so they are computed side by side, a few frames at
+	// a time, while the processor still works through the smoothers' recursion.
+	int32 gainsFrom = 1;
+	if (!smoothersSettled && coefficientsCurrent && !structuralChangePending && !fadeInActive)
+	{
+		k = stepGlidesOnly (k, run, gainsFrom);
+		recorded = k;
+	}
 	for (; k < run && !controlsSettled; ++k)
 	{
 		// A run has one set of delays: an install starts the next run.
@@ -218,8 +327,25 @@ PlugProcessor::PlugProcessor::int32 PlugProcessor::controlPass (int32 wanted)
 			k = stepFadeOnly (k, run);
 			break;
 		}
-		stepControls ();
+		stepGlide ();
 		recordControls (k);
+		recorded = k + 1;
+		if (earlyGainsDeferred && recorded - gainsFrom >= kGainsChunk)
+		{
+			runKernels.earlyGains (runControls.groupAGain + gainsFrom, recorded - gainsFrom, earlyApTime1,
+			                       earlyApTime2, runControls.earlyApGain1 + gainsFrom,
+			                       runControls.earlyApGain2 + gainsFrom);
+			gainsFrom = recorded;
+		}
+	}
+	if (earlyGainsDeferred)
+	{
+		runKernels.earlyGains (runControls.groupAGain + gainsFrom, recorded - gainsFrom, earlyApTime1,
+		                       earlyApTime2, runControls.earlyApGain1 + gainsFrom,
+		                       runControls.earlyApGain2 + gainsFrom);
+		earlyApGain1 = runControls.earlyApGain1[recorded - 1];
+		earlyApGain2 = runControls.earlyApGain2[recorded - 1];
+		earlyGainsDeferred = false;
 	}
 	const int32 end = (k < run && !controlsSettled) ? k : run;
 	if (fadeOnlyFrom < end)

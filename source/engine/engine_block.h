@@ -101,10 +101,31 @@ using RunKernel64 = void (*) (const RunJob&, const double* inL, const double* in
                               double* outR);
 using RunKernel32 = void (*) (const RunJob&, const float* inL, const float* inR, float* outL, float* outR);
 
+/** The elementary functions over arrays, in lanes: the same bits as the
+    scalar forms of engine_math.h, value by value. */
+struct MathKernels
+{
+	void (*exp10) (const double* y, double* out, int32_t n);
+	void (*pow) (const double* x, const double* y, double* out, int32_t n);
+	void (*exp) (const double* x, double* out, int32_t n);
+	void (*sin) (const double* x, double* out, int32_t n);
+	void (*cos) (const double* x, double* out, int32_t n);
+};
+
+/** The early allpass gains for n values of the smoothed Diffusion. */
+using EarlyGainsKernel = void (*) (const double* diffusion, int32_t n, double time1, double time2,
+                                   double* gain1, double* gain2);
+/** The late damping filters for n lines of the given delays (ms). */
+using LateDampingKernel = void (*) (const double* delayMs, double decayMs, double hfRatio, double* dampA,
+                                    double* dampB, int32_t n);
+
 struct RunKernels
 {
 	RunKernel64 run64;
 	RunKernel32 run32;
+	EarlyGainsKernel earlyGains;
+	LateDampingKernel lateDamping;
+	MathKernels math;
 };
 
 // One per instruction set; each is built with its own code generation and

@@ -27,6 +27,39 @@ struct Vec
 		return {
 		    _mm256_and_pd (a.v, _mm256_cmp_pd (_mm256_sub_pd (a.v, a.v), _mm256_setzero_pd (), _CMP_EQ_OQ))};
 	}
+	static Vec ifLess (Vec a, Vec b, Vec x, Vec y)
+	{
+		return {_mm256_blendv_pd (y.v, x.v, _mm256_cmp_pd (a.v, b.v, _CMP_LT_OQ))};
+	}
+	static Vec ifLessEq (Vec a, Vec b, Vec x, Vec y)
+	{
+		return {_mm256_blendv_pd (y.v, x.v, _mm256_cmp_pd (a.v, b.v, _CMP_LE_OQ))};
+	}
+	// n + 2^52 + 1023 holds the biased exponent in its low bits.
+	static Vec pow2i (Vec n)
+	{
+		const __m256d biased = _mm256_add_pd (n.v, _mm256_set1_pd (4503599627371519.0));
+		return {_mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_castpd_si256 (biased), 52))};
+	}
+	static Vec min (Vec a, Vec b) { return {_mm256_min_pd (a.v, b.v)}; }
+	static Vec max (Vec a, Vec b) { return {_mm256_max_pd (a.v, b.v)}; }
+	static Vec lookup32 (const double* table, Vec i)
+	{
+		// The masked gather: the plain one starts from an undefined register.
+		const __m128i n = _mm_and_si128 (_mm256_cvtpd_epi32 (i.v), _mm_set1_epi32 (31));
+		return {_mm256_mask_i32gather_pd (_mm256_setzero_pd (), table, n,
+		                                  _mm256_castsi256_pd (_mm256_set1_epi64x (-1)), 8)};
+	}
+	static Vec mantissaExponent (Vec x, Vec& k)
+	{
+		const __m256i bits = _mm256_castpd_si256 (x.v);
+		const __m256i e =
+		    _mm256_or_si256 (_mm256_srli_epi64 (bits, 52), _mm256_set1_epi64x (0x4330000000000000));
+		k.v = _mm256_sub_pd (_mm256_castsi256_pd (e), _mm256_set1_pd (4503599627371519.0));
+		return {_mm256_castsi256_pd (
+		    _mm256_or_si256 (_mm256_and_si256 (bits, _mm256_set1_epi64x (0x000FFFFFFFFFFFFF)),
+		                     _mm256_set1_epi64x (0x3FF0000000000000)))};
+	}
 };
 inline Vec operator+ (Vec a, Vec b)
 {
@@ -39,6 +72,10 @@ inline Vec operator- (Vec a, Vec b)
 inline Vec operator* (Vec a, Vec b)
 {
 	return {_mm256_mul_pd (a.v, b.v)};
+}
+inline Vec operator/ (Vec a, Vec b)
+{
+	return {_mm256_div_pd (a.v, b.v)};
 }
 
 } // namespace

@@ -36,6 +36,42 @@ struct Vec
 		return {_mm512_maskz_mov_pd (
 		    _mm512_cmp_pd_mask (_mm512_sub_pd (a.v, a.v), _mm512_setzero_pd (), _CMP_EQ_OQ), a.v)};
 	}
+	static Vec ifLess (Vec a, Vec b, Vec x, Vec y)
+	{
+		return {_mm512_mask_blend_pd (_mm512_cmp_pd_mask (a.v, b.v, _CMP_LT_OQ), y.v, x.v)};
+	}
+	static Vec ifLessEq (Vec a, Vec b, Vec x, Vec y)
+	{
+		return {_mm512_mask_blend_pd (_mm512_cmp_pd_mask (a.v, b.v, _CMP_LE_OQ), y.v, x.v)};
+	}
+	// n + 2^52 + 1023 holds the biased exponent in its low bits.
+	static Vec pow2i (Vec n)
+	{
+		const __m512d biased = _mm512_add_pd (n.v, _mm512_set1_pd (4503599627371519.0));
+		return {_mm512_castsi512_pd (_mm512_maskz_slli_epi64 (0xFF, _mm512_castpd_si512 (biased), 52))};
+	}
+	static Vec min (Vec a, Vec b) { return {_mm512_maskz_min_pd (0xFF, a.v, b.v)}; }
+	static Vec max (Vec a, Vec b) { return {_mm512_maskz_max_pd (0xFF, a.v, b.v)}; }
+	// Four registers hold the table; two-source permutes pick from each half.
+	// i + 2^52 holds i in its low bits, which are all the permutes read.
+	static Vec lookup32 (const double* table, Vec i)
+	{
+		const __m512i n = _mm512_castpd_si512 (_mm512_add_pd (i.v, _mm512_set1_pd (4503599627370496.0)));
+		const __m512d low = _mm512_permutex2var_pd (_mm512_loadu_pd (table), n, _mm512_loadu_pd (table + 8));
+		const __m512d high =
+		    _mm512_permutex2var_pd (_mm512_loadu_pd (table + 16), n, _mm512_loadu_pd (table + 24));
+		return {_mm512_mask_blend_pd (_mm512_test_epi64_mask (n, _mm512_set1_epi64 (16)), low, high)};
+	}
+	static Vec mantissaExponent (Vec x, Vec& k)
+	{
+		const __m512i bits = _mm512_castpd_si512 (x.v);
+		const __m512i e = _mm512_or_si512 (_mm512_maskz_srli_epi64 (0xFF, bits, 52),
+		                                   _mm512_set1_epi64 (0x4330000000000000));
+		k.v = _mm512_sub_pd (_mm512_castsi512_pd (e), _mm512_set1_pd (4503599627371519.0));
+		return {_mm512_castsi512_pd (
+		    _mm512_or_si512 (_mm512_and_si512 (bits, _mm512_set1_epi64 (0x000FFFFFFFFFFFFF)),
+		                     _mm512_set1_epi64 (0x3FF0000000000000)))};
+	}
 };
 inline Vec operator+ (Vec a, Vec b)
 {
@@ -48,6 +84,10 @@ inline Vec operator- (Vec a, Vec b)
 inline Vec operator* (Vec a, Vec b)
 {
 	return {_mm512_mul_pd (a.v, b.v)};
+}
+inline Vec operator/ (Vec a, Vec b)
+{
+	return {_mm512_div_pd (a.v, b.v)};
 }
 
 } // namespace

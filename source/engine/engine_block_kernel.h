@@ -1,7 +1,8 @@
 //------------------------------------------------------------------------
 // The audio pass over one run, written once for any lane width. Each
 // instruction set's source defines its lane type Vec (load and store of
-// doubles and floats, set1, finiteOrZero, +, -, *) and includes this file; everything here has internal
+// doubles and floats, set1, finiteOrZero, + - * /, and what engine_math.h
+// asks of a lane) and includes this file; everything here has internal
 // linkage, so each instruction set's copy keeps its own code generation.
 //
 // Every lane computes one sample with exactly the operations, in exactly
@@ -11,36 +12,13 @@
 #pragma once
 
 #include "engine_block.h"
+#include "engine_gains.h"
+#include "engine_math.h"
 
 namespace NQ
 {
 namespace
 {
-
-/** One sample per lane: the remainder of a run, and the scalar path. */
-struct Lane1
-{
-	double v;
-	static constexpr int width = 1;
-	static Lane1 load (const double* p) { return {*p}; }
-	static Lane1 load (const float* p) { return {static_cast<double> (*p)}; }
-	static void store (double* p, Lane1 a) { *p = a.v; }
-	static void store (float* p, Lane1 a) { *p = static_cast<float> (a.v); }
-	static Lane1 set1 (double x) { return {x}; }
-	static Lane1 finiteOrZero (Lane1 a) { return {__builtin_isfinite (a.v) ? a.v : 0.0}; }
-};
-inline Lane1 operator+ (Lane1 a, Lane1 b)
-{
-	return {a.v + b.v};
-}
-inline Lane1 operator- (Lane1 a, Lane1 b)
-{
-	return {a.v - b.v};
-}
-inline Lane1 operator* (Lane1 a, Lane1 b)
-{
-	return {a.v * b.v};
-}
 
 constexpr int kLines = 16;
 
@@ -299,9 +277,78 @@ void runEngine (const RunJob& job, const Sample* inL, const Sample* inR, Sample*
 	forEachLane<V> (frames, FeedbackStage{lateWrite, job.lateInjectWeight, c, s});
 }
 
+/** Applies f to whole lanes of V over [0, n), then to single values. */
+template <class V, class F> inline void overLanes (int32_t n, const F& f)
+{
+	int32_t k = 0;
+	if constexpr (V::width > 1)
+		for (; k + V::width <= n; k += V::width)
+			f.template operator()<V> (k);
+	for (; k < n; ++k)
+		f.template operator()<Lane1> (k);
+}
+
+template <class V> void exp10Run (const double* y, double* out, int32_t n)
+{
+	overLanes<V> (n, [=]<class T> (int32_t k) { T::store (out + k, mathExp10 (T::load (y + k))); });
+}
+
+template <class V> void powRun (const double* x, const double* y, double* out, int32_t n)
+{
+	overLanes<V> (n, [=]<class T> (int32_t k)
+	              { T::store (out + k, mathPow (T::load (x + k), T::load (y + k))); });
+}
+
+template <class V> void expRun (const double* x, double* out, int32_t n)
+{
+	overLanes<V> (n, [=]<class T> (int32_t k) { T::store (out + k, mathExp (T::load (x + k))); });
+}
+
+template <class V> void sinRun (const double* x, double* out, int32_t n)
+{
+	overLanes<V> (n, [=]<class T> (int32_t k) { T::store (out + k, mathSin (T::load (x + k))); });
+}
+
+template <class V> void cosRun (const double* x, double* out, int32_t n)
+{
+	overLanes<V> (n, [=]<class T> (int32_t k) { T::store (out + k, mathCos (T::load (x + k))); });
+}
+
+template <class V>
+void earlyGainsRun (const double* diffusion, int32_t n, double time1, double time2, double* gain1,
+                    double* gain2)
+{
+	overLanes<V> (n,
+	              [=]<class T> (int32_t k)
+	              {
+		              T g1, g2;
+		              earlyApGains (T::load (diffusion + k), time1, time2, g1, g2);
+		              T::store (gain1 + k, g1);
+		              T::store (gain2 + k, g2);
+	              });
+}
+
+template <class V>
+void lateDampingRun (const double* delayMs, double decayMs, double hfRatio, double* dampA, double* dampB,
+                     int32_t n)
+{
+	overLanes<V> (n,
+	              [=]<class T> (int32_t k)
+	              {
+		              T a, b;
+		              lateDamping (T::load (delayMs + k), decayMs, hfRatio, a, b);
+		              T::store (dampA + k, a);
+		              T::store (dampB + k, b);
+	              });
+}
+
 template <class V> RunKernels kernelsOf ()
 {
-	return {&runEngine<V, double>, &runEngine<V, float>};
+	return {&runEngine<V, double>,
+	        &runEngine<V, float>,
+	        &earlyGainsRun<V>,
+	        &lateDampingRun<V>,
+	        {&exp10Run<V>, &powRun<V>, &expRun<V>, &sinRun<V>, &cosRun<V>}};
 }
 
 } // namespace

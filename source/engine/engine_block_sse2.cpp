@@ -31,6 +31,37 @@ struct Vec
 	{
 		return {_mm_and_pd (a.v, _mm_cmpeq_pd (_mm_sub_pd (a.v, a.v), _mm_setzero_pd ()))};
 	}
+	static Vec ifLess (Vec a, Vec b, Vec x, Vec y)
+	{
+		const __m128d m = _mm_cmplt_pd (a.v, b.v);
+		return {_mm_or_pd (_mm_and_pd (m, x.v), _mm_andnot_pd (m, y.v))};
+	}
+	static Vec ifLessEq (Vec a, Vec b, Vec x, Vec y)
+	{
+		const __m128d m = _mm_cmple_pd (a.v, b.v);
+		return {_mm_or_pd (_mm_and_pd (m, x.v), _mm_andnot_pd (m, y.v))};
+	}
+	// n + 2^52 + 1023 holds the biased exponent in its low bits.
+	static Vec pow2i (Vec n)
+	{
+		const __m128d biased = _mm_add_pd (n.v, _mm_set1_pd (4503599627371519.0));
+		return {_mm_castsi128_pd (_mm_slli_epi64 (_mm_castpd_si128 (biased), 52))};
+	}
+	static Vec min (Vec a, Vec b) { return {_mm_min_pd (a.v, b.v)}; }
+	static Vec max (Vec a, Vec b) { return {_mm_max_pd (a.v, b.v)}; }
+	static Vec lookup32 (const double* table, Vec i)
+	{
+		const __m128i n = _mm_and_si128 (_mm_cvtpd_epi32 (i.v), _mm_set1_epi32 (31));
+		return {_mm_set_pd (table[_mm_cvtsi128_si32 (_mm_srli_si128 (n, 4))], table[_mm_cvtsi128_si32 (n)])};
+	}
+	static Vec mantissaExponent (Vec x, Vec& k)
+	{
+		const __m128i bits = _mm_castpd_si128 (x.v);
+		const __m128i e = _mm_or_si128 (_mm_srli_epi64 (bits, 52), _mm_set1_epi64x (0x4330000000000000));
+		k.v = _mm_sub_pd (_mm_castsi128_pd (e), _mm_set1_pd (4503599627371519.0));
+		return {_mm_castsi128_pd (_mm_or_si128 (_mm_and_si128 (bits, _mm_set1_epi64x (0x000FFFFFFFFFFFFF)),
+		                                        _mm_set1_epi64x (0x3FF0000000000000)))};
+	}
 };
 inline Vec operator+ (Vec a, Vec b)
 {
@@ -43,6 +74,10 @@ inline Vec operator- (Vec a, Vec b)
 inline Vec operator* (Vec a, Vec b)
 {
 	return {_mm_mul_pd (a.v, b.v)};
+}
+inline Vec operator/ (Vec a, Vec b)
+{
+	return {_mm_div_pd (a.v, b.v)};
 }
 
 } // namespace

@@ -6,8 +6,9 @@
 //------------------------------------------------------------------------
 #include "../plugprocessor.h"
 #include "engine_constants.h"
+#include "engine_gains.h"
+#include "engine_math.h"
 
-#include <cmath>
 #include <limits>
 
 namespace NQ
@@ -36,7 +37,7 @@ void PlugProcessor::updateCoefficients (double effectiveDecayMs, double hfDecayR
 	if (cutHz != cachedLpCutHz)
 	{
 		const double w = (2.0 * kPi / sampleRate) * cutHz;
-		const double a = (1.0 - std::sin (w)) / std::cos (w);
+		const double a = (1.0 - mathSin (w)) / mathCos (w);
 		inputLpPole = a;
 		inputLpGain = (1.0 - a) * 0.5;
 		inputLpGain = inputLpGain * 0.05;
@@ -49,19 +50,15 @@ void PlugProcessor::updateCoefficients (double effectiveDecayMs, double hfDecayR
 		installedPredelayMs = predelayMs;
 	}
 
-	// Early allpasses: each recirculation falls by 60 dB in 150 ms x Diffusion.
-	// A Diffusion of exactly 0 makes q infinite and both gains 0.
+	// Early allpasses and the late group B weight follow the smoothed Diffusion.
+	// (Within a run of the block path, stepGlide leaves the gains of a glide to
+	// one wide pass over the run.)
 	if (diffusionSmoothed != cachedDiffusion)
 	{
-		const double q = (1.0 / 150.0) / diffusionSmoothed;
-		double g1 = std::pow (10.0, earlyApTime1 * -3.0 * q);
-		if (!(g1 <= 0.85))
-			g1 = 0.85;
-		double g2 = std::pow (10.0, earlyApTime2 * -3.0 * q);
-		if (!(g2 <= 0.85))
-			g2 = 0.85;
-		earlyApGain1 = g1;
-		earlyApGain2 = g2;
+		Lane1 g1, g2;
+		earlyApGains (Lane1{diffusionSmoothed}, earlyApTime1, earlyApTime2, g1, g2);
+		earlyApGain1 = g1.v;
+		earlyApGain2 = g2.v;
 		lateGroupBGain = 1.3 - diffusionSmoothed * 0.3;
 		cachedDiffusion = diffusionSmoothed;
 	}
@@ -70,7 +67,7 @@ void PlugProcessor::updateCoefficients (double effectiveDecayMs, double hfDecayR
 	bool lateChanged = false;
 	if (sizeM3 != cachedSizeM3)
 	{
-		const double sizeScale = std::pow (sizeM3 * 10.0, 0.3333333333333333) * 0.1;
+		const double sizeScale = mathPow (sizeM3 * 10.0, 0.3333333333333333) * 0.1;
 		for (int k = 0; k < kNumLateLines; ++k)
 			lateDelayMs[k] = kLateBaseDelayMs[k] * sizeScale;
 		cachedSizeM3 = sizeM3;
@@ -86,18 +83,11 @@ void PlugProcessor::updateCoefficients (double effectiveDecayMs, double hfDecayR
 
 	if (lateChanged || T != cachedDecayMs || rho != cachedHfRatio)
 	{
-		// A line of D ms must lose 60 dB over T ms: gain g = 10^(-3 D / T) at 0 Hz,
-		// and g^(1/rho) at Nyquist (60 dB over rho T), from a one-pole
-		// y = b v + a y1 with b = g (1 - a).
+		// The sixteen damping filters side by side, in the audio pass's lanes.
+		runKernels.lateDamping (lateDelayMs, T, rho, lateDampA, lateDampB, kNumLateLines);
 		double c[kNumLateLines];
 		for (int k = 0; k < kNumLateLines; ++k)
-		{
-			const double g = std::pow (10.0, lateDelayMs[k] * -3.0 * (1.0 / T));
-			const double p = 1.0 - T / (T * rho);
-			lateDampA[k] = 1.0 - 2.0 / (1.0 + std::pow (g, p));
-			lateDampB[k] = g * (1.0 - lateDampA[k]);
 			c[k] = 1.0 - lateDampB[k];
-		}
 		// Compensation weights: each line's share of the loss, summing to 1.
 		double sum = 0.0;
 		for (int k = 0; k < kNumLateLines; ++k)

@@ -4,7 +4,7 @@
 //------------------------------------------------------------------------
 #pragma once
 
-#include <cmath>
+#include "engine_math.h"
 
 namespace NQ
 {
@@ -39,7 +39,7 @@ inline constexpr double kLateTapRight[16] = {+1, -1, +1, -1, +1, +1, +1, +1, +1,
 /** Rvb Time in ms for a normalized value: 600 to 8000 ms. */
 inline double rvbTimeMsFor (double x)
 {
-	return 600.0 * std::pow (10.0, 1.1249387366083 * x);
+	return 600.0 * mathExp10 (1.1249387366083 * x);
 }
 
 /** Decay time the late gains are designed for, from the Rvb Time (ms). */

@@ -6,6 +6,7 @@
 #include "../plugprocessor.h"
 #include "engine_constants.h"
 #include "engine_fade.h"
+#include "engine_math.h"
 
 #include <bit>
 #include <cmath>
@@ -50,24 +51,24 @@ void PlugProcessor::mapTargets (bool initial)
 	};
 	// Level: -36 to +12 dB; the factor is the double just above 2.4.
 	if (changed (0))
-		levelTarget = std::pow (10.0, 2.4000000000000004 * x[0] - 1.8);
+		levelTarget = mathExp10 (2.4000000000000004 * x[0] - 1.8);
 	mixTarget = x[1];
 	// Predelay: 0, then 1 to 250 ms (250^x).
 	if (changed (2))
-		predelayMs = x[2] == 0.0 ? 0.0 : std::pow (10.0, 2.3979400086720375 * x[2]);
+		predelayMs = x[2] == 0.0 ? 0.0 : mathExp10 (2.3979400086720375 * x[2]);
 	// Rvb Time: 600 to 8000 ms.
 	if (changed (3))
 		rvbTimeMs = rvbTimeMsFor (x[3]);
 	// Size: 1000 to 20000 m3 (1000 * 20^x).
 	if (changed (4))
-		sizeM3 = 1000.0 * std::pow (10.0, 1.3010299956639813 * x[4]);
+		sizeM3 = 1000.0 * mathExp10 (1.3010299956639813 * x[4]);
 	// Diffusion: 0, then 0.1 to 1.
 	if (changed (5))
-		diffusionTarget = x[5] == 0.0 ? 0.0 : 0.1 * std::pow (10.0, x[5]);
+		diffusionTarget = x[5] == 0.0 ? 0.0 : 0.1 * mathExp10 (x[5]);
 	hfDamp = 0.94 * x[6];
 	// LPCut: 500 to 16000 Hz (500 * 32^x).
 	if (changed (7))
-		lpCutHz = 500.0 * std::pow (10.0, 1.505149978319906 * x[7]);
+		lpCutHz = 500.0 * mathExp10 (1.505149978319906 * x[7]);
 	tailRvbTimeMs.store (rvbTimeMs, std::memory_order_relaxed);
 
 	// Predelay and Size change delay lengths: those go behind the fade.

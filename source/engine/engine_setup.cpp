@@ -3,8 +3,8 @@
 //------------------------------------------------------------------------
 #include "../plugprocessor.h"
 #include "engine_constants.h"
+#include "engine_math.h"
 
-#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -66,7 +66,7 @@ bool PlugProcessor::prepareEngine ()
 		holdCounter = holdLength = 1;
 
 	// One-pole smoothers with a 50 ms 10-90 % rise.
-	const double m = std::exp (-2200.0 / (sampleRate * 50.0));
+	const double m = mathExp (-2200.0 / (sampleRate * 50.0));
 	smootherPole = m;
 	smootherFeed = 1.0 - m;
 
@@ -78,13 +78,13 @@ bool PlugProcessor::prepareEngine ()
 	// First-order high-passes on the wet mid (20 Hz) and side (60 Hz) signals.
 	{
 		const double w = (2.0 * kPi / sampleRate) * (20.0 < lpCutLimitHz ? 20.0 : lpCutLimitHz);
-		const double a = (1.0 - std::sin (w)) / std::cos (w);
+		const double a = (1.0 - mathSin (w)) / mathCos (w);
 		midHpPole = a;
 		midHpGain = (a + 1.0) * 0.5;
 	}
 	{
 		const double w = (2.0 * kPi / sampleRate) * (60.0 < lpCutLimitHz ? 60.0 : lpCutLimitHz);
-		const double a = (1.0 - std::sin (w)) / std::cos (w);
+		const double a = (1.0 - mathSin (w)) / mathCos (w);
 		sideHpPole = a;
 		sideHpGain = (a + 1.0) * 0.5;
 	}
