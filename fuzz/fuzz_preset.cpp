@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 namespace
@@ -43,10 +44,13 @@ const std::filesystem::path& folder ()
 {
 	static const auto* dir = []
 	{
-		std::string pattern = (std::filesystem::temp_directory_path () / "nq-fuzz-preset-XXXXXX").string ();
-		if (!mkdtemp (pattern.data ()))
-			std::abort ();
-		return new std::filesystem::path (pattern);
+		std::random_device random;
+		auto* path = new std::filesystem::path;
+		do
+			*path =
+			    std::filesystem::temp_directory_path () / ("nq-fuzz-preset-" + std::to_string (random ()));
+		while (!std::filesystem::create_directory (*path));
+		return path;
 	}();
 	static const int cleanup = std::atexit ([] { std::filesystem::remove_all (*dir); });
 	(void)cleanup;

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -355,9 +356,11 @@ protected:
 	void SetUp () override
 	{
 		EditorTest::SetUp ();
-		std::string pattern = (std::filesystem::temp_directory_path () / "nq-presets-XXXXXX").string ();
-		ASSERT_NE (mkdtemp (pattern.data ()), nullptr);
-		userDir = pattern;
+		// A folder of this test's own (mkdtemp is not on every system).
+		std::random_device random;
+		do
+			userDir = std::filesystem::temp_directory_path () / ("nq-presets-" + std::to_string (random ()));
+		while (!std::filesystem::create_directory (userDir));
 		controller->setUserPresetFolder (userDir.string ());
 		forEachView (frame,
 		             [&] (CView* v)

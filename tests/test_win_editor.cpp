@@ -112,7 +112,7 @@ public:
 			return true;
 		}();
 		(void)registered;
-		RECT r{0, 0, 700, 420};
+		RECT r{0, 0, 700, 520};
 		AdjustWindowRect (&r, WS_OVERLAPPEDWINDOW, FALSE);
 		top = CreateWindowExW (0, L"NQHostWindow", L"nq VELARO Hall", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
 		                       0, 0, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
@@ -124,7 +124,7 @@ public:
 			CreateWindowExW (0, L"NQHostWindow", L"", WS_CHILD | WS_VISIBLE, 6 + i * 30, 6, 24, 20, toolbar,
 			                 nullptr, GetModuleHandleW (nullptr), nullptr);
 		area = CreateWindowExW (0, L"NQHostWindow", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0,
-		                        kToolbarHeight, 700, 420 - kToolbarHeight, top, nullptr,
+		                        kToolbarHeight, 700, 520 - kToolbarHeight, top, nullptr,
 		                        GetModuleHandleW (nullptr), nullptr);
 		ShowWindow (top, SW_SHOWNORMAL);
 		SetForegroundWindow (top);
@@ -520,7 +520,7 @@ TEST (WindowsEditor, ContentScaleTwoDoublesTheWindow)
 	RECT r;
 	GetClientRect (editor.editorWindow (), &r);
 	EXPECT_EQ (r.right, 1320);
-	EXPECT_EQ (r.bottom, 672);
+	EXPECT_EQ (r.bottom, 880);
 	EXPECT_GE (window.resizes, 2) << "the host was not asked for the larger size";
 }
 

@@ -36,9 +36,6 @@ std::vector<std::string> defaultBundleCandidates ()
 		places.push_back ((fs::path (home) / ".vst3" / kBundleName).string ());
 	places.push_back (std::string ("/usr/local/lib/vst3/") + kBundleName);
 	places.push_back (std::string ("/usr/lib/vst3/") + kBundleName);
-#ifdef VELARO_BUILD_TREE_BUNDLE
-	places.push_back (VELARO_BUILD_TREE_BUNDLE);
-#endif
 	return places;
 }
 

@@ -144,9 +144,6 @@ std::vector<std::string> presetFolders (hostkit::Host& host)
 		folders.push_back ((home / ".vst3" / "presets" / own).string ());
 	folders.push_back ((fs::path ("/usr/local/share/vst3/presets") / own).string ());
 	folders.push_back ((fs::path ("/usr/share/vst3/presets") / own).string ());
-#ifdef VELARO_BUILD_TREE_PRESETS
-	folders.push_back (VELARO_BUILD_TREE_PRESETS);
-#endif
 	return folders;
 }
 
