@@ -609,6 +609,65 @@ INSTANTIATE_TEST_SUITE_P (Hosts, X11EditorEmbedding, testing::Values (true, fals
                           [] (const testing::TestParamInfo<bool>& info)
                           { return info.param ? "XEmbed" : "PlainChild"; });
 
+// Through the X keyboard: a click selects the value so typing replaces it;
+// Escape and text the parameter cannot read leave the value; Tab takes
+// the text and moves to the next field.
+TEST_F (X11Editor, ValueFieldsReplaceOnTypingRefuseBadTextAndTabOn)
+{
+	auto* rvb = headless.control<VSTGUI::CTextEdit> (kRvbTime);
+	auto* damp = headless.control<VSTGUI::CTextEdit> (7);
+	ASSERT_TRUE (rvb && damp);
+	ASSERT_TRUE (open ()) << window->error ();
+	x11test::Input input;
+	const auto clickOn = [&] (VSTGUI::CTextEdit* field)
+	{
+		const VSTGUI::CRect r = Headless::inFrame (field);
+		moveTo (input, r.getCenter ().x, r.getCenter ().y, 1.);
+		input.press ();
+		input.release ();
+		deliver (input);
+	};
+	const auto tap = [&] (uint32_t keysym)
+	{
+		const uint8_t code = input.keycodeOf (keysym);
+		ASSERT_NE (code, 0) << std::hex << keysym;
+		input.keyDown (code);
+		input.keyUp (code);
+	};
+	const auto typeText = [&] (const std::string& text)
+	{
+		for (char ch : text)
+			tap (static_cast<uint32_t> (ch));
+	};
+	constexpr uint32_t kReturn = 0xff0d, kEscape = 0xff1b, kTab = 0xff09;
+
+	// Escape: nothing reaches the host.
+	clickOn (rvb);
+	typeText ("3");
+	tap (kEscape);
+	deliver (input);
+	EXPECT_TRUE (editsOf (kRvbTime).empty ());
+	// Text it cannot read: nothing either.
+	clickOn (rvb);
+	typeText ("fast");
+	tap (kReturn);
+	deliver (input);
+	EXPECT_TRUE (editsOf (kRvbTime).empty ());
+	// Typing replaces the selected value, and Tab takes it and moves on to HFDamp.
+	clickOn (rvb);
+	typeText ("3.2");
+	tap (kTab);
+	typeText ("40");
+	tap (kReturn);
+	deliver (input);
+	const auto rvbEdits = editsOf (kRvbTime);
+	ASSERT_EQ (rvbEdits.size (), 3u);
+	EXPECT_NEAR (rvbEdits[1].value, std::log (3.2 / 0.6) / std::log (8.0 / 0.6), 1e-6);
+	const auto dampEdits = editsOf (7);
+	ASSERT_EQ (dampEdits.size (), 3u);
+	EXPECT_NEAR (dampEdits[1].value, 0.40, 1e-6);
+}
+
 TEST_F (X11Editor, ClosingDuringADragEndsTheEditAndLeavesNothing)
 {
 	host.setParameter (kMix, 0.5);
