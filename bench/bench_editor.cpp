@@ -147,8 +147,8 @@ void BM_DecayDisplayRedraw (benchmark::State& state)
 }
 BENCHMARK (BM_DecayDisplayRedraw)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 
-// A new size (between 100 % and 125 % of the design size at the scale) and the
-// full redraw at it, as a host's resize is.
+// A new size (100 % or 105 % of the design size at the scale, as one step of
+// a drag on the grip or the host's window edge) and the full redraw at it.
 void BM_ResizeAndFullRedraw (benchmark::State& state)
 {
 	Controller c;
@@ -158,8 +158,8 @@ void BM_ResizeAndFullRedraw (benchmark::State& state)
 	for (auto _ : state)
 	{
 		larger = !larger;
-		ViewRect r (0, 0, static_cast<int32> (660 * scale * (larger ? 1.25 : 1.)),
-		            static_cast<int32> (440 * scale * (larger ? 1.25 : 1.)));
+		ViewRect r (0, 0, static_cast<int32> (660 * scale * (larger ? 1.05 : 1.)),
+		            static_cast<int32> (440 * scale * (larger ? 1.05 : 1.)));
 		open.view->checkSizeConstraint (&r);
 		open.view->onSize (&r);
 		auto context = getPlatformFactory ().createOffscreenContext (open.frame->getViewSize ().getSize (),

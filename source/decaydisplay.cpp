@@ -32,6 +32,7 @@ DecayDisplay::DecayDisplay (const CRect& size, Steinberg::Vst::EditController* c
     : CView (size), controller (controller), colors (colors), axisFont (axisFont), titleFont (titleFont),
       shown (readSettings ()), current (shown)
 {
+	computeCurves ();
 	watcher = Steinberg::owned (new ParameterWatcher (
 	    controller, {std::begin (kFollowed), std::end (kFollowed)}, [this] { parametersChanged (); }));
 }
@@ -54,6 +55,21 @@ bool DecayDisplay::removed (CView* parent)
 	return CView::removed (parent);
 }
 
+void DecayDisplay::computeCurves ()
+{
+	// Once per change of the settings, not per redraw.
+	const double logLow = std::log10 (DecayModel::kLowHz), logHigh = std::log10 (DecayModel::kHighHz);
+	decayCurve.resize (kCurvePoints);
+	inputCurve.resize (kCurvePoints);
+	for (int i = 0; i < kCurvePoints; ++i)
+	{
+		const double hz = std::pow (10., logLow + (logHigh - logLow) * i / (kCurvePoints - 1));
+		decayCurve[static_cast<size_t> (i)] = current.t60At (hz);
+		inputCurve[static_cast<size_t> (i)] = current.inputGainAt (hz);
+	}
+	decayAt1k = current.t60At (1000.);
+}
+
 DecayModel::Settings DecayDisplay::readSettings () const
 {
 	DecayModel::Settings s;
@@ -74,6 +90,7 @@ void DecayDisplay::parametersChanged ()
 		return;
 	shown = s;
 	current = DecayModel (s);
+	computeCurves ();
 	invalid ();
 }
 
@@ -84,14 +101,8 @@ void DecayDisplay::draw (CDrawContext* context)
 	const auto xOf = [&] (double hz)
 	{ return plot.left + (std::log10 (hz) - logLow) / (logHigh - logLow) * plot.getWidth (); };
 
-	double t[kCurvePoints];
-	double longest = 0.;
-	for (int i = 0; i < kCurvePoints; ++i)
-	{
-		const double hz = std::pow (10., logLow + (logHigh - logLow) * i / (kCurvePoints - 1));
-		t[i] = current.t60At (hz);
-		longest = std::max (longest, t[i]);
-	}
+	const std::vector<double>& t = decayCurve;
+	const double longest = *std::max_element (t.begin (), t.end ());
 	const double top = niceCeiling (longest * 1.1);
 	const auto yOf = [&] (double seconds) { return plot.bottom - seconds / top * plot.getHeight (); };
 
@@ -121,8 +132,8 @@ void DecayDisplay::draw (CDrawContext* context)
 	auto input = owned (new CGraphicsPath);
 	for (int i = 0; i < kCurvePoints; ++i)
 	{
-		const double hz = std::pow (10., logLow + (logHigh - logLow) * i / (kCurvePoints - 1));
-		const CPoint p (xOf (hz), plot.bottom - current.inputGainAt (hz) * plot.getHeight ());
+		const CPoint p (plot.left + plot.getWidth () * i / (kCurvePoints - 1),
+		                plot.bottom - inputCurve[static_cast<size_t> (i)] * plot.getHeight ());
 		if (i == 0)
 			input->beginSubpath (p);
 		else
@@ -138,7 +149,8 @@ void DecayDisplay::draw (CDrawContext* context)
 	fill->beginSubpath (CPoint (plot.left, plot.bottom));
 	for (int i = 0; i < kCurvePoints; ++i)
 	{
-		const CPoint p (plot.left + plot.getWidth () * i / (kCurvePoints - 1), yOf (t[i]));
+		const CPoint p (plot.left + plot.getWidth () * i / (kCurvePoints - 1),
+		                yOf (t[static_cast<size_t> (i)]));
 		if (i == 0)
 			curve->beginSubpath (p);
 		else
@@ -170,7 +182,7 @@ void DecayDisplay::draw (CDrawContext* context)
 	context->drawString ("input low-pass (LPCut)",
 	                     CRect (legend + 20., size.top + 4, legend + 220., size.top + 20), kLeftText);
 	char readout[48];
-	std::snprintf (readout, sizeof (readout), "%.2f s at 1 kHz", current.t60At (1000.));
+	std::snprintf (readout, sizeof (readout), "%.2f s at 1 kHz", decayAt1k);
 	context->setFont (axisFont);
 	context->setFontColor (colors.text);
 	context->drawString (readout, CRect (size.right - 200, size.top + 4, size.right - 10, size.top + 20),

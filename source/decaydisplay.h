@@ -48,6 +48,7 @@ public:
 private:
 	DecayModel::Settings readSettings () const;
 	void unwatch ();
+	void computeCurves ();
 
 	Steinberg::Vst::EditController* controller;
 	Colors colors;
@@ -56,6 +57,8 @@ private:
 	Steinberg::IPtr<ParameterWatcher> watcher;
 	DecayModel::Settings shown;
 	DecayModel current;
+	std::vector<double> decayCurve, inputCurve;
+	double decayAt1k{0.};
 };
 
 } // namespace NQ
