@@ -304,6 +304,8 @@ public:
 	{
 		if (saving)
 			return;
+		// Closing the box below removes it from the frame; it lives on until this returns.
+		SharedPointer<CView> keep (this);
 		saving = true;
 		const std::string name =
 		    field->isEditingText () ? field->getEditText () : std::string (field->getText ().getString ());
