@@ -6,6 +6,7 @@
 // defaults, and never touches a parameter.
 //------------------------------------------------------------------------
 #include "fuzzcheck.h"
+#include "fuzzstream.h"
 #include "panelsettings.h"
 #include "plugcontroller.h"
 #include "presetlibrary.h"
@@ -28,16 +29,7 @@ namespace
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 using nqfuzz::check;
-
-IPtr<MemoryStream> streamOf (const uint8_t* data, size_t size)
-{
-	auto stream = owned (new MemoryStream);
-	int32 written = 0;
-	if (size > 0)
-		stream->write (const_cast<uint8_t*> (data), static_cast<int32> (size), &written);
-	stream->seek (0, IBStream::kIBSeekSet, nullptr);
-	return stream;
-}
+using nqfuzz::streamOf;
 
 // A folder of its own for the run, gone when the run ends.
 const std::filesystem::path& folder ()

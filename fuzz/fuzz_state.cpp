@@ -5,6 +5,7 @@
 // nothing, an accepted one is what getState writes back.
 //------------------------------------------------------------------------
 #include "fuzzcheck.h"
+#include "fuzzstream.h"
 #include "plugcontroller.h"
 #include "plugids.h"
 #include "plugparamtable.h"
@@ -26,21 +27,12 @@ namespace
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 using nqfuzz::check;
+using nqfuzz::streamOf;
 
 using Bytes = std::vector<uint8_t>;
 using Values = std::array<double, NQ::kNumParams>;
 
 constexpr size_t kStateBytes = NQ::PlugState::kStreamBytes;
-
-IPtr<MemoryStream> streamOf (const uint8_t* data, size_t size)
-{
-	auto stream = owned (new MemoryStream);
-	int32 written = 0;
-	if (size > 0)
-		stream->write (const_cast<uint8_t*> (data), static_cast<int32> (size), &written);
-	stream->seek (0, IBStream::kIBSeekSet, nullptr);
-	return stream;
-}
 
 Bytes stateOf (IComponent* component)
 {

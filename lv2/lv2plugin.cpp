@@ -174,17 +174,17 @@ struct Instance
 	{
 		if (latency)
 			*latency = 0.f;
-		takeControlPorts ();
 		const bool audio = inputs[0] && inputs[1] && outputs[0] && outputs[1];
 		if (!active)
 		{
-			// A host that runs before activating: silence, and the changes kept
-			// for when it does.
+			// A host that runs before activating: silence, and the ports left
+			// unread, so their changes reach the first block after activation.
 			for (float* out : outputs)
 				if (out)
 					std::fill (out, out + frames, 0.f);
 			return;
 		}
+		takeControlPorts ();
 		AudioBusBuffers in{};
 		AudioBusBuffers out{};
 		in.numChannels = out.numChannels = 2;
