@@ -88,9 +88,8 @@ protected:
 	/** stepControls within a run while the smoothers move (engine_block.cpp). */
 	void stepGlide ();
 	/** stepGlide and the records from frame from up to to while no fade runs,
-	    the early gains of a glide computed every few frames from gainsFrom on;
-	    returns the first frame not stepped. */
-	int32 stepGlidesOnly (int32 from, int32 to, int32& gainsFrom);
+	    in the instruction set's glide kernel; returns the first frame not stepped. */
+	int32 stepGlidesOnly (int32 from, int32 to);
 	/** Entries from..to-1 of every record but the fade's take the current values. */
 	void fillControls (int32 from, int32 to);
 	/** Whether the steady records hold the current values. */

@@ -67,13 +67,6 @@ bool PlugProcessor::useEngineIsa (EngineIsa isa)
 	return true;
 }
 
-namespace
-{
-/** Early gains of a glide are computed this many frames at a time: a whole
-    AVX-512 register. */
-constexpr PlugProcessor::int32 kGainsChunk = 8;
-} // namespace
-
 PlugProcessor::int32 PlugProcessor::runLength (int32 wanted) const
 {
 	int32 run = wanted < kMaxRunFrames ? wanted : kMaxRunFrames;
@@ -114,63 +107,41 @@ void PlugProcessor::recordControls (int32 k)
 	runControls.earlyApGain2[k] = earlyApGain2;
 }
 
-PlugProcessor::int32 PlugProcessor::stepGlidesOnly (int32 from, int32 to, int32& gainsFrom)
+PlugProcessor::int32 PlugProcessor::stepGlidesOnly (int32 from, int32 to)
 {
-	// stepGlide and recordControls while no fade runs, with the smoothers' state
-	// in locals: the records' stores cannot alias it, so the three recursions
-	// stay in registers.
-	const double mixTo = mixTarget, diffusionTo = diffusionTarget, levelTo = levelTarget;
-	const double feed = smootherFeed, pole = smootherPole;
-	const double fade = fadeLevel; // what the fade step gives while no fade runs
-	const double gain1 = earlyApGain1, gain2 = earlyApGain2;
-	double mix = mixSmoothed, diffusion = diffusionSmoothed, level = levelSmoothed;
-	double dry = dryGain, groupB = lateGroupBGain, cached = cachedDiffusion;
-	bool deferred = earlyGainsDeferred, settled = false;
-	int32 k = from;
-	while (k < to && !settled)
+	GlideJob job{};
+	job.mixTo = mixTarget;
+	job.diffusionTo = diffusionTarget;
+	job.levelTo = levelTarget;
+	job.feed = smootherFeed;
+	job.pole = smootherPole;
+	job.fade = fadeLevel; // what the fade step gives while no fade runs
+	job.time1 = earlyApTime1;
+	job.time2 = earlyApTime2;
+	job.mix = mixSmoothed;
+	job.diffusion = diffusionSmoothed;
+	job.level = levelSmoothed;
+	job.cachedDiffusion = cachedDiffusion;
+	job.gain1 = earlyApGain1;
+	job.gain2 = earlyApGain2;
+	job.from = from;
+	job.to = to;
+	job.controls = &runControls;
+	const int32 k = runKernels.glide (job);
+	mixSmoothed = job.mix;
+	diffusionSmoothed = job.diffusion;
+	levelSmoothed = job.level;
+	cachedDiffusion = job.cachedDiffusion;
+	earlyApGain1 = job.gain1;
+	earlyApGain2 = job.gain2;
+	if (k > from)
 	{
-		const double mixBefore = mix, diffusionBefore = diffusion, levelBefore = level;
-		mix = mixTo * feed + pole * mix;
-		diffusion = diffusionTo * feed + pole * diffusion;
-		level = levelTo * feed + pole * level;
-		settled = mix == mixBefore && diffusion == diffusionBefore && level == levelBefore;
-		if (!settled)
-		{
-			dry = 1.0 - mix;
-			if (diffusion != cached)
-			{
-				deferred = true;
-				groupB = 1.3 - diffusion * 0.3;
-				cached = diffusion;
-			}
-		}
-		runControls.fadeGain[k] = fade;
-		runControls.mix[k] = mix;
-		runControls.dryGain[k] = dry;
-		runControls.level[k] = level;
-		runControls.groupAGain[k] = diffusion;
-		runControls.groupBGain[k] = groupB;
-		runControls.earlyApGain1[k] = gain1;
-		runControls.earlyApGain2[k] = gain2;
-		++k;
-		if (deferred && k - gainsFrom >= kGainsChunk)
-		{
-			runKernels.earlyGains (runControls.groupAGain + gainsFrom, k - gainsFrom, earlyApTime1,
-			                       earlyApTime2, runControls.earlyApGain1 + gainsFrom,
-			                       runControls.earlyApGain2 + gainsFrom);
-			gainsFrom = k;
-		}
+		dryGain = runControls.dryGain[k - 1];
+		lateGroupBGain = runControls.groupBGain[k - 1];
 	}
-	mixSmoothed = mix;
-	diffusionSmoothed = diffusion;
-	levelSmoothed = level;
-	dryGain = dry;
-	lateGroupBGain = groupB;
-	cachedDiffusion = cached;
-	earlyGainsDeferred = deferred;
-	smoothersSettled = settled;
-	fadeGain = fade;
-	controlsSettled = settled;
+	smoothersSettled = job.settled;
+	fadeGain = job.fade;
+	controlsSettled = job.settled;
 	return k;
 }
 
@@ -293,27 +264,34 @@ PlugProcessor::PlugProcessor::int32 PlugProcessor::controlPass (int32 wanted)
 	const bool wasSteady = runControlsSteady;
 	runControlsSteady = false;
 
-	// The first sample's step may install new delays; they then hold for the run.
-	stepControls ();
-	if (controlsSettled && wasSteady && recordsHoldCurrentControls ())
+	int32 run, k, recorded;
+	int32 fadeOnlyFrom; // from here on the glides and coefficients rest
+	auto onlyGlidesMove = [this]
+	{ return !smoothersSettled && coefficientsCurrent && !structuralChangePending && !fadeInActive; };
+	if (onlyGlidesMove ())
 	{
-		// A mapping that moved none of the recorded values (Rvb Time, HFDamp, LPCut).
-		runControlsSteady = true;
-		return runLength (wanted);
+		// Only the smoothers move, already from the first sample: of its step,
+		// too, only what follows them has anything to do.
+		run = runLength (wanted);
+		fadeOnlyFrom = run;
+		k = recorded = stepGlidesOnly (0, run);
 	}
-	recordControls (0);
-	const int32 run = runLength (wanted);
-	int32 k = 1;
-	int32 recorded = 1;
-	int32 fadeOnlyFrom = run; // from here on the glides and coefficients rest
-	// The smoothers step sample by sample; the early gains of a gliding Diffusion
-	// depend on nothing else, so they are computed side by side, a few frames at
-	// a time, while the processor still works through the smoothers' recursion.
-	int32 gainsFrom = 1;
-	if (!smoothersSettled && coefficientsCurrent && !structuralChangePending && !fadeInActive)
+	else
 	{
-		k = stepGlidesOnly (k, run, gainsFrom);
-		recorded = k;
+		// The first sample's step may install new delays; they then hold for the run.
+		stepControls ();
+		if (controlsSettled && wasSteady && recordsHoldCurrentControls ())
+		{
+			// A mapping that moved none of the recorded values (Rvb Time, HFDamp, LPCut).
+			runControlsSteady = true;
+			return runLength (wanted);
+		}
+		recordControls (0);
+		run = runLength (wanted);
+		fadeOnlyFrom = run;
+		k = recorded = 1;
+		if (onlyGlidesMove ())
+			k = recorded = stepGlidesOnly (k, run);
 	}
 	for (; k < run && !controlsSettled; ++k)
 	{
@@ -330,19 +308,16 @@ PlugProcessor::PlugProcessor::int32 PlugProcessor::controlPass (int32 wanted)
 		stepGlide ();
 		recordControls (k);
 		recorded = k + 1;
-		if (earlyGainsDeferred && recorded - gainsFrom >= kGainsChunk)
-		{
-			runKernels.earlyGains (runControls.groupAGain + gainsFrom, recorded - gainsFrom, earlyApTime1,
-			                       earlyApTime2, runControls.earlyApGain1 + gainsFrom,
-			                       runControls.earlyApGain2 + gainsFrom);
-			gainsFrom = recorded;
-		}
 	}
 	if (earlyGainsDeferred)
 	{
-		runKernels.earlyGains (runControls.groupAGain + gainsFrom, recorded - gainsFrom, earlyApTime1,
-		                       earlyApTime2, runControls.earlyApGain1 + gainsFrom,
-		                       runControls.earlyApGain2 + gainsFrom);
+		// A glide while a fade runs: stepGlide left the early gains of frames 1 on
+		// (frame 0's came from the first step's own update) to one pass over the
+		// run, in whole registers (the lanes past the records compute values
+		// nobody reads).
+		const int32 n = recorded - 1;
+		runKernels.earlyGains (runControls.groupAGain + 1, n + (-n & (kRunGainsPad - 1)), earlyApTime1,
+		                       earlyApTime2, runControls.earlyApGain1 + 1, runControls.earlyApGain2 + 1);
 		earlyApGain1 = runControls.earlyApGain1[recorded - 1];
 		earlyApGain2 = runControls.earlyApGain2[recorded - 1];
 		earlyGainsDeferred = false;

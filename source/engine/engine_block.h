@@ -17,6 +17,10 @@ namespace NQ
 /** Longest run the audio pass takes at once; its scratch holds this many frames. */
 inline constexpr int32_t kMaxRunFrames = 64;
 
+/** Room after a run's Diffusion and early gain records, so their formula
+    always runs on whole registers of eight. */
+inline constexpr int32_t kRunGainsPad = 8;
+
 enum class EngineIsa : int32_t
 {
 	scalar, // one sample at a time: the reference for the wider paths
@@ -33,10 +37,10 @@ struct RunControls
 	alignas (64) double mix[kMaxRunFrames];
 	alignas (64) double dryGain[kMaxRunFrames];
 	alignas (64) double level[kMaxRunFrames];
-	alignas (64) double groupAGain[kMaxRunFrames]; // diffusionSmoothed
+	alignas (64) double groupAGain[kMaxRunFrames + kRunGainsPad]; // diffusionSmoothed
 	alignas (64) double groupBGain[kMaxRunFrames];
-	alignas (64) double earlyApGain1[kMaxRunFrames];
-	alignas (64) double earlyApGain2[kMaxRunFrames];
+	alignas (64) double earlyApGain1[kMaxRunFrames + kRunGainsPad];
+	alignas (64) double earlyApGain2[kMaxRunFrames + kRunGainsPad];
 };
 
 /** Intermediate signals of a run, sample-indexed rows. The rows that a
@@ -119,10 +123,31 @@ using EarlyGainsKernel = void (*) (const double* diffusion, int32_t n, double ti
 using LateDampingKernel = void (*) (const double* delayMs, double decayMs, double hfRatio, double* dampA,
                                     double* dampB, int32_t n);
 
+/** The three smoothers' glide over frames from..to-1 of a run while nothing
+    else moves: their state in and out, and what it leaves in the records. */
+struct GlideJob
+{
+	double mixTo, diffusionTo, levelTo; // targets
+	double feed, pole;                  // the smoothers' one-pole
+	double fade;                        // the fade gain, at rest
+	double time1, time2;                // the early allpasses' delays (ms)
+	double mix, diffusion, level;       // smoothed values
+	double cachedDiffusion;             // the Diffusion the early gains are for
+	double gain1, gain2;                // those gains
+	int32_t from, to;
+	bool settled;
+	RunControls* controls;
+};
+
+/** Steps the glide until to or until the smoothers settle; returns the first
+    frame not stepped. */
+using GlideKernel = int32_t (*) (GlideJob&);
+
 struct RunKernels
 {
 	RunKernel64 run64;
 	RunKernel32 run32;
+	GlideKernel glide;
 	EarlyGainsKernel earlyGains;
 	LateDampingKernel lateDamping;
 	MathKernels math;

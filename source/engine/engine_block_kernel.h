@@ -342,13 +342,109 @@ void lateDampingRun (const double* delayMs, double decayMs, double hfRatio, doub
 	              });
 }
 
+/** The early gains of records from..from+n-1, in whole lanes of V (the
+    records have room past a run for the lanes beyond n). */
+template <class V>
+inline void earlyGainsOver (RunControls& c, int32_t from, int32_t n, double time1, double time2)
+{
+	for (int32_t k = from; k < from + n; k += V::width)
+	{
+		V g1, g2;
+		earlyApGains (V::load (c.groupAGain + k), time1, time2, g1, g2);
+		V::store (c.earlyApGain1 + k, g1);
+		V::store (c.earlyApGain2 + k, g2);
+	}
+}
+
+template <class V> int32_t glideRun (GlideJob& job)
+{
+	// Only the three recursions go sample by sample, with their state in
+	// locals so the records' stores cannot alias it. The early gains of a
+	// gliding Diffusion depend on nothing else: each chunk's are computed as
+	// soon as its frames are stepped, so their long chains (a division, two
+	// exponentials) run while the recursions go on.
+	constexpr int32_t chunk = kRunGainsPad;
+	static_assert (chunk % V::width == 0);
+	RunControls& c = *job.controls;
+	const double mixTo = job.mixTo, diffusionTo = job.diffusionTo, levelTo = job.levelTo;
+	const double feed = job.feed, pole = job.pole;
+	double mix = job.mix, diffusion = job.diffusion, level = job.level;
+	double cached = job.cachedDiffusion;
+	bool moved = false, settled = false;
+	// Frames before the first move hold the cached Diffusion, whose gains the
+	// formula gives again.
+	auto gainsOf = [&c, &job] (int32_t from, int32_t n, bool computed)
+	{
+		if (computed)
+			earlyGainsOver<V> (c, from, n, job.time1, job.time2);
+		else
+			for (int32_t j = from; j < from + n; ++j)
+			{
+				c.earlyApGain1[j] = job.gain1;
+				c.earlyApGain2[j] = job.gain2;
+			}
+	};
+	int32_t k = job.from, gainsFrom = job.from;
+	while (k < job.to && !settled)
+	{
+		const double mixBefore = mix, diffusionBefore = diffusion, levelBefore = level;
+		mix = mixTo * feed + pole * mix;
+		diffusion = diffusionTo * feed + pole * diffusion;
+		level = levelTo * feed + pole * level;
+		settled = mix == mixBefore && diffusion == diffusionBefore && level == levelBefore;
+		if (!settled && diffusion != cached)
+		{
+			moved = true;
+			cached = diffusion;
+		}
+		c.mix[k] = mix;
+		c.level[k] = level;
+		c.groupAGain[k] = diffusion;
+		++k;
+		// One chunk behind: a wide load of values stored one by one just now
+		// would wait for every store to land.
+		if (k - gainsFrom == 2 * chunk)
+		{
+			gainsOf (gainsFrom, chunk, moved);
+			gainsFrom += chunk;
+		}
+	}
+	gainsOf (gainsFrom, k - gainsFrom, moved);
+	// With the coefficients current, dryGain is 1 - Mix and the group B gain
+	// follows the cached Diffusion, which equals Diffusion; a step keeps this,
+	// and the step that settles changes nothing. So each frame's values are
+	// those formulas of its own Mix and Diffusion.
+	overLanes<V> (k - job.from,
+	              [&]<class T> (int32_t i)
+	              {
+		              const int32_t j = job.from + i;
+		              T::store (c.fadeGain + j, T::set1 (job.fade));
+		              T::store (c.dryGain + j, T::set1 (1.0) - T::load (c.mix + j));
+		              T::store (c.groupBGain + j, T::set1 (1.3) - T::load (c.groupAGain + j) * T::set1 (0.3));
+	              });
+	job.mix = mix;
+	job.diffusion = diffusion;
+	job.level = level;
+	job.cachedDiffusion = cached;
+	if (k > job.from)
+	{
+		job.gain1 = c.earlyApGain1[k - 1];
+		job.gain2 = c.earlyApGain2[k - 1];
+	}
+	job.settled = settled;
+	return k;
+}
+
 template <class V> RunKernels kernelsOf ()
 {
-	return {&runEngine<V, double>,
-	        &runEngine<V, float>,
-	        &earlyGainsRun<V>,
-	        &lateDampingRun<V>,
-	        {&exp10Run<V>, &powRun<V>, &expRun<V>, &sinRun<V>, &cosRun<V>}};
+	RunKernels kernels{};
+	kernels.run64 = &runEngine<V, double>;
+	kernels.run32 = &runEngine<V, float>;
+	kernels.glide = &glideRun<V>;
+	kernels.earlyGains = &earlyGainsRun<V>;
+	kernels.lateDamping = &lateDampingRun<V>;
+	kernels.math = {&exp10Run<V>, &powRun<V>, &expRun<V>, &sinRun<V>, &cosRun<V>};
+	return kernels;
 }
 
 } // namespace
