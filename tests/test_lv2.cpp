@@ -455,6 +455,52 @@ INSTANTIATE_TEST_SUITE_P (
     [] (const testing::TestParamInfo<RenderCase>& info) { return std::string (info.param.name); });
 
 //------------------------------------------------------------------------
+// lv2apply runs a plug-in one frame at a time, without host features. After
+// the wet path's fade-in that follows activation (about 0.45 s), a burst, then
+// a tail that must ring as in the VST 3 bundle.
+TEST_F (Lv2Bundle, FrameByFrameWithoutFeaturesTheTailRingsAsInTheVst3Bundle)
+{
+	const double rate = 48000.;
+	const size_t burstAt = 24000, frames = 60000;
+	std::vector<float> burstL, burstR, inL (frames), inR (frames);
+	makeInput (burstL, burstR, 2400);
+	std::copy (burstL.begin (), burstL.end (), inL.begin () + burstAt);
+	std::copy (burstR.begin (), burstR.end (), inR.begin () + burstAt);
+
+	Instance lv2 (host, rate, nullptr);
+	ASSERT_TRUE (lv2.ok ());
+	lv2.activate ();
+	std::vector<float> lv2L, lv2R;
+	for (size_t k = 0; k < frames; ++k)
+		lv2.run (&inL[k], &inR[k], 1, lv2L, lv2R);
+
+	hostkit::Host vst3;
+	ASSERT_TRUE (vst3.open (kVst3Bundle)) << vst3.error ();
+	ASSERT_TRUE (vst3.setup (rate, 8192, Vst::kSample32));
+	ASSERT_TRUE (vst3.setActive (true));
+	std::vector<float> vstL (frames), vstR (frames);
+	for (size_t k = 0; k < frames; ++k)
+	{
+		float* in[] = {&inL[k], &inR[k]};
+		float* out[] = {&vstL[k], &vstR[k]};
+		vst3.process (in, out, 1);
+	}
+	EXPECT_TRUE (sameBits (lv2L, vstL));
+	EXPECT_TRUE (sameBits (lv2R, vstR));
+	// At the defaults (1.6 s), 0.5 s after the burst the tail is some 20 dB down.
+	const auto rms = [&] (size_t from)
+	{
+		double sum = 0.0;
+		for (size_t k = from; k < from + 2400; ++k)
+			sum += static_cast<double> (lv2L[k]) * lv2L[k];
+		return std::sqrt (sum / 2400.0);
+	};
+	const double drop = 20.0 * std::log10 (rms (burstAt + 24000) / rms (burstAt + 2400));
+	EXPECT_GT (drop, -40.0);
+	EXPECT_LT (drop, -5.0);
+}
+
+//------------------------------------------------------------------------
 TEST_F (Lv2Bundle, OutOfRangeValuesAreClampedAndNonFiniteOnesIgnored)
 {
 	const auto render = [&] (const std::vector<std::pair<uint32_t, float>>& settings)
