@@ -17,6 +17,8 @@ namespace NQ::Lv2
 
 inline constexpr const char* kPluginUri = NQ_LV2_URI;
 inline constexpr const char* kUiUri = NQ_LV2_URI "#ui";
+/** The same editor as a GTK 3 widget, for GTK 3 hosts that cannot wrap an X11 UI. */
+inline constexpr const char* kGtk3UiUri = NQ_LV2_URI "#gtk3ui";
 /** The key of the processor's state stream in an LV2 state. */
 inline constexpr const char* kStateKey = NQ_LV2_URI "#state";
 /** Factory presets are this followed by the name's own slug. */
@@ -24,6 +26,7 @@ inline constexpr const char* kPresetUriBase = NQ_LV2_URI "/preset/";
 
 inline constexpr const char* kBinaryName = "nq-velaro-hall.so";
 inline constexpr const char* kUiBinaryName = "nq-velaro-hall-ui.so";
+inline constexpr const char* kGtk3UiBinaryName = "nq-velaro-hall-gtk3ui.so";
 inline constexpr const char* kPluginTtl = "nq-velaro-hall.ttl";
 inline constexpr const char* kPresetsTtl = "presets.ttl";
 /** The editor's UI description, images and fonts, inside the bundle. */

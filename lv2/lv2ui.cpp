@@ -352,7 +352,11 @@ const LV2UI_Descriptor descriptor{kUiUri, instantiate, cleanup, portEvent, exten
 } // namespace
 } // namespace NQ::Lv2
 
+#ifdef NQ_LV2_GTK3_UI
+#include "lv2gtk3ui.h"
+#else
 LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
 {
 	return index == 0 ? &NQ::Lv2::descriptor : nullptr;
 }
+#endif

@@ -259,7 +259,7 @@ std::string pluginTtl ()
 	  << "\tlv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options ;\n"
 	  << "\tlv2:extensionData state:interface ;\n"
 	  << "\tpg:mainInput <" << kPluginUri << "#in> ;\n\tpg:mainOutput <" << kPluginUri << "#out> ;\n"
-	  << "\tui:ui <" << kUiUri << "> ;\n\tlv2:port ";
+	  << "\tui:ui <" << kUiUri << "> , <" << kGtk3UiUri << "> ;\n\tlv2:port ";
 	for (uint32_t id = 0; id < kNumParams; ++id)
 	{
 		const ParamDef& def = kParamTable[id];
@@ -293,7 +293,11 @@ std::string pluginTtl ()
 	t << "<" << kUiUri << ">\n\ta ui:X11UI ;\n"
 	  << "\tlv2:requiredFeature ui:parent ;\n"
 	  << "\tlv2:optionalFeature ui:idleInterface , ui:resize , ui:touch ;\n"
-	  << "\tlv2:extensionData ui:idleInterface .\n";
+	  << "\tlv2:extensionData ui:idleInterface .\n\n";
+	// The same panel as a GTK 3 widget: what GTK 3 hosts without suil's X11
+	// wrapper show. It runs on GLib's main loop and sizes itself.
+	t << "<" << kGtk3UiUri << ">\n\ta ui:Gtk3UI ;\n"
+	  << "\tlv2:optionalFeature ui:touch .\n";
 	return t.str ();
 }
 
@@ -304,7 +308,9 @@ std::string manifestTtl (const std::vector<Preset>& presets)
 	t << "<" << kPluginUri << ">\n\ta lv2:Plugin ;\n\tlv2:binary <" << kBinaryName << "> ;\n\trdfs:seeAlso <"
 	  << kPluginTtl << "> .\n\n";
 	t << "<" << kUiUri << ">\n\ta ui:X11UI ;\n\tui:binary <" << kUiBinaryName << "> ;\n\trdfs:seeAlso <"
-	  << kPluginTtl << "> .\n";
+	  << kPluginTtl << "> .\n\n";
+	t << "<" << kGtk3UiUri << ">\n\ta ui:Gtk3UI ;\n\tui:binary <" << kGtk3UiBinaryName
+	  << "> ;\n\trdfs:seeAlso <" << kPluginTtl << "> .\n";
 	for (const Preset& p : presets)
 		t << "\n<" << presetUri (p.row.name) << ">\n\ta pset:Preset ;\n\tlv2:appliesTo <" << kPluginUri
 		  << "> ;\n\trdfs:label " << quoted (p.row.name) << " ;\n\trdfs:seeAlso <" << kPresetsTtl << "> .\n";

@@ -17,6 +17,8 @@ packages=(
   # The LV2 edition: LV2's headers and vocabularies, lilv for its tests and
   # the lv2ls/lv2info/lv2apply tools, sord_validate to check its Turtle files.
   lv2-dev liblilv-dev libsuil-dev lilv-utils sordi
+  # Its editor as a GTK 3 widget too, for GTK 3 hosts without suil's X11 wrapper.
+  libgtk-3-dev
   # Release archives and installers: the Windows setup program, the Debian
   # package's dependencies and its check.
   zip nsis dpkg-dev lintian

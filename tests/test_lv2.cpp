@@ -19,8 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -344,7 +348,7 @@ TEST_F (Lv2Bundle, PortsAreTheParametersInIdOrderThenStereoAudioAndLatency)
 	EXPECT_EQ (instance.latency, 0.f);
 }
 
-TEST_F (Lv2Bundle, RequiresNothingOfTheHostAndOffersStateAndAnX11Editor)
+TEST_F (Lv2Bundle, RequiresNothingOfTheHostAndOffersStateAnX11EditorAndAGtk3One)
 {
 	LilvNodes* required = lilv_plugin_get_required_features (host.plugin);
 	EXPECT_EQ (lilv_nodes_size (required), 0u);
@@ -352,14 +356,29 @@ TEST_F (Lv2Bundle, RequiresNothingOfTheHostAndOffersStateAndAnX11Editor)
 	EXPECT_TRUE (lilv_plugin_has_extension_data (host.plugin, host.uri (LV2_STATE__interface)));
 
 	LilvUIs* uis = lilv_plugin_get_uis (host.plugin);
-	ASSERT_EQ (lilv_uis_size (uis), 1u);
-	const LilvUI* ui = lilv_uis_get (uis, lilv_uis_begin (uis));
-	EXPECT_STREQ (lilv_node_as_uri (lilv_ui_get_uri (ui)), kUiUri);
-	EXPECT_TRUE (lilv_ui_is_a (ui, host.uri ("http://lv2plug.in/ns/extensions/ui#X11UI")));
-	char* binary = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_binary_uri (ui)), nullptr);
-	EXPECT_EQ (std::string (binary), kLv2Bundle + "/" + kUiBinaryName);
-	lilv_free (binary);
+	ASSERT_EQ (lilv_uis_size (uis), 2u);
+	const std::map<std::string, std::pair<std::string, std::string>> expected{
+	    {kUiUri, {"http://lv2plug.in/ns/extensions/ui#X11UI", kUiBinaryName}},
+	    {kGtk3UiUri, {"http://lv2plug.in/ns/extensions/ui#Gtk3UI", kGtk3UiBinaryName}}};
+	LILV_FOREACH (uis, i, uis)
+	{
+		const LilvUI* ui = lilv_uis_get (uis, i);
+		const auto it = expected.find (lilv_node_as_uri (lilv_ui_get_uri (ui)));
+		ASSERT_NE (it, expected.end ()) << lilv_node_as_uri (lilv_ui_get_uri (ui));
+		EXPECT_TRUE (lilv_ui_is_a (ui, host.uri (it->second.first.c_str ())));
+		char* binary = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_binary_uri (ui)), nullptr);
+		EXPECT_EQ (std::string (binary), kLv2Bundle + "/" + it->second.second);
+		lilv_free (binary);
+	}
 	lilv_uis_free (uis);
+
+	// GTK 2 and Qt hosts load the X11 editor: it must not bring GTK 3 into them.
+	void* x11Ui = dlopen ((kLv2Bundle + "/" + kUiBinaryName).c_str (), RTLD_NOW | RTLD_LOCAL);
+	ASSERT_NE (x11Ui, nullptr) << dlerror ();
+	std::ifstream maps ("/proc/self/maps");
+	const std::string mapped ((std::istreambuf_iterator<char> (maps)), std::istreambuf_iterator<char> ());
+	EXPECT_EQ (mapped.find ("libgtk-3"), std::string::npos);
+	dlclose (x11Ui);
 
 	// Not even the URID map: without it, audio and ports work and only the state is refused.
 	Instance bare (host, 48000., nullptr);

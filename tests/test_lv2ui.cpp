@@ -3,7 +3,8 @@
 // instantiated with an X11 parent window of ours, driven by idle calls.
 // What it shows against the headless render of the same values, a drag
 // writing the port with touch, a port event moving the control, and open
-// and close cycles leaving nothing behind.
+// and close cycles leaving nothing behind. Then the GTK 3 widget the same
+// way, in a GTK window of this process.
 //------------------------------------------------------------------------
 #include "editorhost/editorwindow.h"
 #include "lv2ports.h"
@@ -20,6 +21,14 @@
 #include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
+
+// After GoogleTest: Xlib's macros (None, Bool, ...) would rename its types.
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <gtk/gtkx.h>
+#undef None
+#undef Bool
+#undef Status
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -374,6 +383,179 @@ TEST_F (Lv2UiHost, FiftyOpenAndCloseCyclesLeaveNothingBehind)
 		idle (std::chrono::milliseconds (20));
 		close ();
 		EXPECT_TRUE (children ().empty ()) << "cycle " << i;
+	}
+	EXPECT_EQ (openDescriptors (), descriptors);
+}
+
+//------------------------------------------------------------------------
+/** A GTK 3 host: a window of its own, the GTK 3 UI binary, GLib's main loop. */
+class Lv2Gtk3UiHost : public Lv2UiHost
+{
+protected:
+	void SetUp () override
+	{
+		Lv2UiHost::SetUp ();
+		if (IsSkipped () || HasFatalFailure ())
+			return;
+		// No accessibility bus on a test server.
+		setenv ("NO_AT_BRIDGE", "1", 1);
+		ASSERT_TRUE (gtk_init_check (nullptr, nullptr));
+		gtkLibrary = dlopen ((kLv2Bundle + "/" + NQ::Lv2::kGtk3UiBinaryName).c_str (), RTLD_NOW | RTLD_LOCAL);
+		ASSERT_NE (gtkLibrary, nullptr) << dlerror ();
+		auto entry = reinterpret_cast<LV2UI_DescriptorFunction> (dlsym (gtkLibrary, "lv2ui_descriptor"));
+		ASSERT_NE (entry, nullptr);
+		gtkDescriptor = entry (0);
+		ASSERT_NE (gtkDescriptor, nullptr);
+		EXPECT_STREQ (gtkDescriptor->URI, NQ::Lv2::kGtk3UiUri);
+		EXPECT_EQ (entry (1), nullptr);
+	}
+	void TearDown () override
+	{
+		closeGtk ();
+		if (gtkLibrary)
+			dlclose (gtkLibrary);
+		Lv2UiHost::TearDown ();
+	}
+	/** Instantiates the widget and sends the ports' values before it has a
+	    window, as hosts do; then shows it in a window. */
+	bool openGtk (const std::vector<std::pair<uint32_t, float>>& ports)
+	{
+		touch = {this, [] (LV2UI_Feature_Handle h, uint32_t port, bool grabbed) {
+			         static_cast<Lv2Gtk3UiHost*> (h)->touches.push_back ({port, grabbed});
+		         }};
+		touchFeature = {LV2_UI__touch, &touch};
+		const LV2_Feature* features[] = {&touchFeature, nullptr};
+		LV2UI_Widget gtkWidget = nullptr;
+		gtkHandle = gtkDescriptor->instantiate (
+		    gtkDescriptor, NQ::Lv2::kPluginUri, kLv2Bundle.c_str (),
+		    [] (LV2UI_Controller c, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
+		    {
+			    auto* self = static_cast<Lv2Gtk3UiHost*> (const_cast<void*> (c));
+			    if (format == 0 && size == sizeof (float))
+			    {
+				    float v = 0.f;
+				    std::memcpy (&v, buffer, sizeof v);
+				    self->writes.push_back ({port, v});
+			    }
+		    },
+		    this, &gtkWidget, features);
+		if (!gtkHandle || !gtkWidget)
+			return false;
+		for (uint32_t id = 0; id < NQ::kNumParams; ++id)
+		{
+			const float v = values.defaultPort (id);
+			gtkDescriptor->port_event (gtkHandle, id, sizeof v, 0, &v);
+		}
+		for (const auto& [port, v] : ports)
+			gtkDescriptor->port_event (gtkHandle, port, sizeof v, 0, &v);
+		socket = GTK_WIDGET (gtkWidget);
+		window = gtk_window_new (GTK_WINDOW_TOPLEVEL);
+		gtk_container_add (GTK_CONTAINER (window), socket);
+		gtk_widget_show_all (window);
+		return true;
+	}
+	void closeGtk ()
+	{
+		if (gtkHandle)
+			gtkDescriptor->cleanup (gtkHandle);
+		gtkHandle = nullptr;
+		if (window)
+			gtk_widget_destroy (window);
+		window = socket = nullptr;
+		loop (std::chrono::milliseconds (50));
+	}
+	void loop (std::chrono::milliseconds duration = std::chrono::milliseconds (500))
+	{
+		const auto end = std::chrono::steady_clock::now () + duration;
+		while (std::chrono::steady_clock::now () < end)
+		{
+			while (g_main_context_iteration (nullptr, FALSE))
+				;
+			std::this_thread::sleep_for (std::chrono::milliseconds (5));
+		}
+	}
+	/** The editor's window: the socket's plug. */
+	uint32_t plug () const
+	{
+		GdkWindow* w = socket ? gtk_socket_get_plug_window (GTK_SOCKET (socket)) : nullptr;
+		return w ? static_cast<uint32_t> (gdk_x11_window_get_xid (w)) : 0;
+	}
+
+	void* gtkLibrary{nullptr};
+	const LV2UI_Descriptor* gtkDescriptor{nullptr};
+	LV2UI_Handle gtkHandle{nullptr};
+	GtkWidget* window{nullptr};
+	GtkWidget* socket{nullptr};
+};
+
+TEST_F (Lv2Gtk3UiHost, TheEditorBecomesTheSocketsPlugAndShowsTheValuesSentBeforeIt)
+{
+	ASSERT_TRUE (openGtk ({{kRvbTime, 4.f}}));
+	loop ();
+	ASSERT_NE (plug (), 0u) << "no editor window in the socket";
+	double normalized = 0.;
+	ASSERT_TRUE (values.portToNormalized (kRvbTime, 4.f, normalized));
+	headless.set (kRvbTime, normalized);
+	const Image reference = headless.render ();
+	const Image shown = editorhost::captureWindow (xcb, plug ());
+	EXPECT_EQ (countDifferences (shown, reference), 0);
+	if (countDifferences (shown, reference) != 0)
+	{
+		shown.writePNG (testing::TempDir () + "lv2gtk3ui-shown.png");
+		reference.writePNG (testing::TempDir () + "lv2gtk3ui-reference.png");
+	}
+}
+
+TEST_F (Lv2Gtk3UiHost, ADragThroughTheSocketWritesThePort)
+{
+	ASSERT_TRUE (openGtk ({}));
+	loop ();
+	ASSERT_NE (plug (), 0u);
+	const VSTGUI::CRect r = headless.sliderRect (kMix);
+	ASSERT_FALSE (r.isEmpty ());
+	xcb_screen_t* screen = xcb_setup_roots_iterator (xcb_get_setup (xcb)).data;
+	auto* at = xcb_translate_coordinates_reply (
+	    xcb, xcb_translate_coordinates (xcb, plug (), screen->root, 0, 0), nullptr);
+	ASSERT_NE (at, nullptr);
+	const int x = at->dst_x + static_cast<int> (std::lround (r.getCenter ().x));
+	const int y = at->dst_y + static_cast<int> (std::lround (r.getCenter ().y));
+	std::free (at);
+
+	x11test::Input input;
+	const std::chrono::milliseconds step (100);
+	input.moveTo (x, y);
+	input.sync ();
+	loop (step);
+	input.press ();
+	input.sync ();
+	loop (step);
+	input.moveTo (x, y - 40);
+	input.sync ();
+	loop (step);
+	input.release ();
+	input.sync ();
+	loop (step);
+
+	ASSERT_FALSE (writes.empty ());
+	EXPECT_EQ (writes.back ().first, kMix);
+	EXPECT_GT (writes.back ().second, 50.f);
+	ASSERT_GE (touches.size (), 2u);
+	EXPECT_EQ (touches.front (), std::make_pair (kMix, true));
+	EXPECT_EQ (touches.back (), std::make_pair (kMix, false));
+}
+
+TEST_F (Lv2Gtk3UiHost, OpenAndCloseCyclesLeaveNothingBehind)
+{
+	ASSERT_TRUE (openGtk ({}));
+	loop (std::chrono::milliseconds (100));
+	closeGtk ();
+	const size_t descriptors = openDescriptors ();
+	for (int i = 0; i < 10; ++i)
+	{
+		ASSERT_TRUE (openGtk ({})) << "cycle " << i;
+		loop (std::chrono::milliseconds (60));
+		EXPECT_NE (plug (), 0u) << "cycle " << i;
+		closeGtk ();
 	}
 	EXPECT_EQ (openDescriptors (), descriptors);
 }
