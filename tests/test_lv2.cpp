@@ -399,6 +399,11 @@ struct RenderCase
 	uint32_t settingsAtBlock;
 };
 
+void PrintTo (const RenderCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
 class Lv2Render : public Lv2Bundle, public testing::WithParamInterface<RenderCase>
 {
 };
