@@ -194,9 +194,7 @@ protected:
 			          self->height = hgt;
 			          return 0;
 		          }};
-		touch = {this, [] (LV2UI_Feature_Handle h, uint32_t port, bool grabbed) {
-			         static_cast<Lv2UiHost*> (h)->touches.push_back ({port, grabbed});
-		         }};
+		touch = {this, &Lv2UiHost::recordTouch};
 		parentFeature = {LV2_UI__parent, reinterpret_cast<void*> (static_cast<uintptr_t> (parent))};
 		resizeFeature = {LV2_UI__resize, &resize};
 		touchFeature = {LV2_UI__touch, &touch};
@@ -204,25 +202,30 @@ protected:
 		const LV2_Feature* features[] = {withParent ? &parentFeature : &idleFeature, &resizeFeature,
 		                                 &touchFeature, &idleFeature, nullptr};
 		widget = nullptr;
-		handle = descriptor->instantiate (
-		    descriptor, NQ::Lv2::kPluginUri, kLv2Bundle.c_str (),
-		    [] (LV2UI_Controller c, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
-		    {
-			    auto* self = static_cast<Lv2UiHost*> (const_cast<void*> (c));
-			    if (format == 0 && size == sizeof (float))
-			    {
-				    float v = 0.f;
-				    std::memcpy (&v, buffer, sizeof v);
-				    self->writes.push_back ({port, v});
-			    }
-		    },
-		    this, &widget, features);
+		handle = descriptor->instantiate (descriptor, NQ::Lv2::kPluginUri, kLv2Bundle.c_str (),
+		                                  &Lv2UiHost::recordWrite, this, &widget, features);
 		if (!handle)
 			return false;
 		// Initial port values, as hosts send them after instantiation.
 		for (uint32_t id = 0; id < NQ::kNumParams; ++id)
 			portEvent (id, values.defaultPort (id));
 		return true;
+	}
+	/** The host's side of port writes and touches: what the editor asked for. */
+	static void recordWrite (LV2UI_Controller c, uint32_t port, uint32_t size, uint32_t format,
+	                         const void* buffer)
+	{
+		auto* self = static_cast<Lv2UiHost*> (const_cast<void*> (c));
+		if (format == 0 && size == sizeof (float))
+		{
+			float v = 0.f;
+			std::memcpy (&v, buffer, sizeof v);
+			self->writes.push_back ({port, v});
+		}
+	}
+	static void recordTouch (LV2UI_Feature_Handle h, uint32_t port, bool grabbed)
+	{
+		static_cast<Lv2UiHost*> (h)->touches.push_back ({port, grabbed});
 	}
 	void close ()
 	{
@@ -246,6 +249,17 @@ protected:
 		}
 	}
 	uint32_t child () const { return static_cast<uint32_t> (reinterpret_cast<uintptr_t> (widget)); }
+	/** The window's pixels are the reference's; both are kept for a look when not. */
+	void expectShows (uint32_t window, const Image& reference, const std::string& name)
+	{
+		const Image shown = editorhost::captureWindow (xcb, window);
+		EXPECT_EQ (countDifferences (shown, reference), 0);
+		if (countDifferences (shown, reference) != 0)
+		{
+			shown.writePNG (testing::TempDir () + name + "-shown.png");
+			reference.writePNG (testing::TempDir () + name + "-reference.png");
+		}
+	}
 	std::vector<uint32_t> children ()
 	{
 		std::vector<uint32_t> out;
@@ -298,13 +312,7 @@ TEST_F (Lv2UiHost, EmbedsInTheParentAndShowsTheHeadlessRenderOfTheSameValues)
 	const Image reference = headless.render ();
 	EXPECT_EQ (width, reference.width);
 	EXPECT_EQ (height, reference.height);
-	const Image shown = editorhost::captureWindow (xcb, child ());
-	EXPECT_EQ (countDifferences (shown, reference), 0);
-	if (countDifferences (shown, reference) != 0)
-	{
-		shown.writePNG (testing::TempDir () + "lv2ui-shown.png");
-		reference.writePNG (testing::TempDir () + "lv2ui-reference.png");
-	}
+	expectShows (child (), reference, "lv2ui");
 }
 
 TEST_F (Lv2UiHost, APortEventMovesTheControl)
@@ -420,25 +428,13 @@ protected:
 	    window, as hosts do; then shows it in a window. */
 	bool openGtk (const std::vector<std::pair<uint32_t, float>>& ports)
 	{
-		touch = {this, [] (LV2UI_Feature_Handle h, uint32_t port, bool grabbed) {
-			         static_cast<Lv2Gtk3UiHost*> (h)->touches.push_back ({port, grabbed});
-		         }};
+		touch = {static_cast<Lv2UiHost*> (this), &Lv2UiHost::recordTouch};
 		touchFeature = {LV2_UI__touch, &touch};
 		const LV2_Feature* features[] = {&touchFeature, nullptr};
 		LV2UI_Widget gtkWidget = nullptr;
-		gtkHandle = gtkDescriptor->instantiate (
-		    gtkDescriptor, NQ::Lv2::kPluginUri, kLv2Bundle.c_str (),
-		    [] (LV2UI_Controller c, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
-		    {
-			    auto* self = static_cast<Lv2Gtk3UiHost*> (const_cast<void*> (c));
-			    if (format == 0 && size == sizeof (float))
-			    {
-				    float v = 0.f;
-				    std::memcpy (&v, buffer, sizeof v);
-				    self->writes.push_back ({port, v});
-			    }
-		    },
-		    this, &gtkWidget, features);
+		gtkHandle = gtkDescriptor->instantiate (gtkDescriptor, NQ::Lv2::kPluginUri, kLv2Bundle.c_str (),
+		                                        &Lv2UiHost::recordWrite, static_cast<Lv2UiHost*> (this),
+		                                        &gtkWidget, features);
 		if (!gtkHandle || !gtkWidget)
 			return false;
 		for (uint32_t id = 0; id < NQ::kNumParams; ++id)
@@ -496,14 +492,7 @@ TEST_F (Lv2Gtk3UiHost, TheEditorBecomesTheSocketsPlugAndShowsTheValuesSentBefore
 	double normalized = 0.;
 	ASSERT_TRUE (values.portToNormalized (kRvbTime, 4.f, normalized));
 	headless.set (kRvbTime, normalized);
-	const Image reference = headless.render ();
-	const Image shown = editorhost::captureWindow (xcb, plug ());
-	EXPECT_EQ (countDifferences (shown, reference), 0);
-	if (countDifferences (shown, reference) != 0)
-	{
-		shown.writePNG (testing::TempDir () + "lv2gtk3ui-shown.png");
-		reference.writePNG (testing::TempDir () + "lv2gtk3ui-reference.png");
-	}
+	expectShows (plug (), headless.render (), "lv2gtk3ui");
 }
 
 TEST_F (Lv2Gtk3UiHost, ADragThroughTheSocketWritesThePort)
