@@ -161,17 +161,23 @@ protected:
 		xcb_map_window (xcb, parent);
 		xcb_flush (xcb);
 
-		library = dlopen ((kLv2Bundle + "/" + NQ::Lv2::kUiBinaryName).c_str (), RTLD_NOW | RTLD_LOCAL);
-		ASSERT_NE (library, nullptr) << dlerror ();
-		auto entry = reinterpret_cast<LV2UI_DescriptorFunction> (dlsym (library, "lv2ui_descriptor"));
-		ASSERT_NE (entry, nullptr);
-		descriptor = entry (0);
+		loadUi (NQ::Lv2::kUiBinaryName, NQ::Lv2::kUiUri, library, descriptor);
 		ASSERT_NE (descriptor, nullptr);
-		EXPECT_STREQ (descriptor->URI, NQ::Lv2::kUiUri);
-		EXPECT_EQ (entry (1), nullptr);
 		idleInterface =
 		    static_cast<const LV2UI_Idle_Interface*> (descriptor->extension_data (LV2_UI__idleInterface));
 		ASSERT_NE (idleInterface, nullptr);
+	}
+	/** A UI binary of the bundle, which describes exactly one UI. */
+	static void loadUi (const char* binary, const char* uri, void*& lib, const LV2UI_Descriptor*& desc)
+	{
+		lib = dlopen ((kLv2Bundle + "/" + binary).c_str (), RTLD_NOW | RTLD_LOCAL);
+		ASSERT_NE (lib, nullptr) << dlerror ();
+		auto entry = reinterpret_cast<LV2UI_DescriptorFunction> (dlsym (lib, "lv2ui_descriptor"));
+		ASSERT_NE (entry, nullptr);
+		desc = entry (0);
+		ASSERT_NE (desc, nullptr);
+		EXPECT_STREQ (desc->URI, uri);
+		EXPECT_EQ (entry (1), nullptr);
 	}
 	void TearDown () override
 	{
@@ -408,14 +414,8 @@ protected:
 		// No accessibility bus on a test server.
 		setenv ("NO_AT_BRIDGE", "1", 1);
 		ASSERT_TRUE (gtk_init_check (nullptr, nullptr));
-		gtkLibrary = dlopen ((kLv2Bundle + "/" + NQ::Lv2::kGtk3UiBinaryName).c_str (), RTLD_NOW | RTLD_LOCAL);
-		ASSERT_NE (gtkLibrary, nullptr) << dlerror ();
-		auto entry = reinterpret_cast<LV2UI_DescriptorFunction> (dlsym (gtkLibrary, "lv2ui_descriptor"));
-		ASSERT_NE (entry, nullptr);
-		gtkDescriptor = entry (0);
+		loadUi (NQ::Lv2::kGtk3UiBinaryName, NQ::Lv2::kGtk3UiUri, gtkLibrary, gtkDescriptor);
 		ASSERT_NE (gtkDescriptor, nullptr);
-		EXPECT_STREQ (gtkDescriptor->URI, NQ::Lv2::kGtk3UiUri);
-		EXPECT_EQ (entry (1), nullptr);
 	}
 	void TearDown () override
 	{
