@@ -342,20 +342,6 @@ void lateDampingRun (const double* delayMs, double decayMs, double hfRatio, doub
 	              });
 }
 
-/** The early gains of records from..from+n-1, in whole lanes of V (the
-    records have room past a run for the lanes beyond n). */
-template <class V>
-inline void earlyGainsOver (RunControls& c, int32_t from, int32_t n, double time1, double time2)
-{
-	for (int32_t k = from; k < from + n; k += V::width)
-	{
-		V g1, g2;
-		earlyApGains (V::load (c.groupAGain + k), time1, time2, g1, g2);
-		V::store (c.earlyApGain1 + k, g1);
-		V::store (c.earlyApGain2 + k, g2);
-	}
-}
-
 template <class V> int32_t glideRun (GlideJob& job)
 {
 	// Only the three recursions go sample by sample, with their state in
@@ -375,8 +361,10 @@ template <class V> int32_t glideRun (GlideJob& job)
 	// formula gives again.
 	auto gainsOf = [&c, &job] (int32_t from, int32_t n, bool computed)
 	{
+		// Whole lanes of V: the records have room past a run for the lanes beyond n.
 		if (computed)
-			earlyGainsOver<V> (c, from, n, job.time1, job.time2);
+			earlyGainsRun<V> (c.groupAGain + from, n + (-n & (V::width - 1)), job.time1, job.time2,
+			                  c.earlyApGain1 + from, c.earlyApGain2 + from);
 		else
 			for (int32_t j = from; j < from + n; ++j)
 			{
