@@ -3,6 +3,7 @@
 // that cut runs, fades and ring wraps at every kind of place, through glides,
 // structural changes, automation, non-finite input and settled stretches. At
 // 1000 Hz the early allpasses are a few samples long, so runs are too.
+#include "engine/engine_gains.h"
 #include "engine/engine_math.h"
 #include "engine_probe.h"
 #include "plugids.h"
@@ -11,7 +12,9 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
 #include <random>
+#include <string>
 
 using namespace nqtest;
 using NQ::EngineIsa;
@@ -194,6 +197,85 @@ INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, BlockPath,
 	                          return std::to_string (static_cast<int> (c.rate)) + "Hz_" +
 	                                 std::to_string (c.blockSize) + (c.wide ? "_64bit" : "_32bit");
                           });
+
+// The glide kernel against the smoothers' own steps, written out one at a
+// time: with a quick pole, glides from distances of 1 down to a few ulps
+// settle at every place within the kernel's chunks, from the start of a run
+// or from its middle, with Diffusion gliding or resting (its early gains then
+// copied, not computed).
+TEST (BlockPath, GlideKernelStopsAtTheStepThatSettles)
+{
+	constexpr double kTime1 = 4.771, kTime2 = 3.595;
+	auto gainsOf = [] (double diffusion, double& g1, double& g2)
+	{
+		NQ::Lane1 a, b;
+		NQ::earlyApGains (NQ::Lane1{diffusion}, kTime1, kTime2, a, b);
+		g1 = a.v;
+		g2 = b.v;
+	};
+	for (EngineIsa isa : supportedIsas ())
+		for (int32 from : {0, 5, 60})
+			for (int e = 0; e <= 53; ++e)
+				for (bool diffusionRests : {false, true})
+				{
+					const double distance = std::ldexp (1.0, -e);
+					NQ::GlideJob job{};
+					job.mixTo = 0.3;
+					job.diffusionTo = 0.6;
+					job.levelTo = 1.7;
+					job.feed = 0.375;
+					job.pole = 0.625;
+					job.fade = 1.0;
+					job.time1 = kTime1;
+					job.time2 = kTime2;
+					job.mix = 0.3 + distance;
+					job.diffusion = diffusionRests ? 0.6 : 0.6 - 0.5 * distance;
+					job.level = 1.7 - distance;
+					job.cachedDiffusion = job.diffusion;
+					gainsOf (job.diffusion, job.gain1, job.gain2);
+					job.from = from;
+					job.to = NQ::kMaxRunFrames;
+					auto controls = std::make_unique<NQ::RunControls> ();
+					job.controls = controls.get ();
+					NQ::GlideJob out = job;
+					const int32 k = NQ::runKernelsFor (isa).glide (out);
+
+					// One step at a time, as the processor's own control step takes them.
+					double mix = job.mix, diffusion = job.diffusion, level = job.level;
+					double cached = job.cachedDiffusion;
+					bool settled = false;
+					int32 j = from;
+					const std::string where = std::string (isaName (isa)) + ", from " +
+					                          std::to_string (from) + ", distance 2^-" + std::to_string (e) +
+					                          (diffusionRests ? ", Diffusion resting" : "");
+					for (; j < job.to && !settled; ++j)
+					{
+						const double mixBefore = mix, diffusionBefore = diffusion, levelBefore = level;
+						mix = job.mixTo * job.feed + job.pole * mix;
+						diffusion = job.diffusionTo * job.feed + job.pole * diffusion;
+						level = job.levelTo * job.feed + job.pole * level;
+						settled = mix == mixBefore && diffusion == diffusionBefore && level == levelBefore;
+						if (!settled && diffusion != cached)
+							cached = diffusion;
+						double g1, g2;
+						gainsOf (diffusion, g1, g2);
+						const NQ::RunControls& c = *controls;
+						ASSERT_EQ (c.mix[j], mix) << where << ", frame " << j;
+						ASSERT_EQ (c.level[j], level) << where << ", frame " << j;
+						ASSERT_EQ (c.groupAGain[j], diffusion) << where << ", frame " << j;
+						ASSERT_EQ (c.earlyApGain1[j], g1) << where << ", frame " << j;
+						ASSERT_EQ (c.earlyApGain2[j], g2) << where << ", frame " << j;
+						ASSERT_EQ (c.dryGain[j], 1.0 - mix) << where << ", frame " << j;
+						ASSERT_EQ (c.groupBGain[j], 1.3 - diffusion * 0.3) << where << ", frame " << j;
+					}
+					EXPECT_EQ (k, j) << where;
+					EXPECT_EQ (out.settled, settled) << where;
+					EXPECT_EQ (out.mix, mix) << where;
+					EXPECT_EQ (out.diffusion, diffusion) << where;
+					EXPECT_EQ (out.level, level) << where;
+					EXPECT_EQ (out.cachedDiffusion, cached) << where;
+				}
+}
 
 // The elementary functions' wide forms against their scalar forms, bit for
 // bit: over the engine's ranges, random arguments, and the values where the

@@ -275,6 +275,11 @@ TEST (EngineMath, SinAndCosOverTheFilterAngles)
 	{
 		sinRef.check (s, NQ::mathSin (w), w);
 		cosRef.check (c, NQ::mathCos (w), w);
+		// The filters take both from one reduction: the same bits.
+		double sinW, cosW;
+		NQ::mathSinCos (w, sinW, cosW);
+		ASSERT_EQ (std::bit_cast<uint64_t> (sinW), std::bit_cast<uint64_t> (NQ::mathSin (w))) << w;
+		ASSERT_EQ (std::bit_cast<uint64_t> (cosW), std::bit_cast<uint64_t> (NQ::mathCos (w))) << w;
 	}
 	report ("sin x, x in [0, 3.08]", s);
 	report ("cos x, x in [0, 3.08]", c);

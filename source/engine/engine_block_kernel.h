@@ -15,6 +15,10 @@
 #include "engine_gains.h"
 #include "engine_math.h"
 
+#if defined(__AVX__)
+#include <immintrin.h>
+#endif
+
 namespace NQ
 {
 namespace
@@ -332,37 +336,100 @@ template <class V>
 void lateDampingRun (const double* delayMs, double decayMs, double hfRatio, double* dampA, double* dampB,
                      int32_t n)
 {
-	overLanes<V> (n,
-	              [=]<class T> (int32_t k)
-	              {
-		              T a, b;
-		              lateDamping (T::load (delayMs + k), decayMs, hfRatio, a, b);
-		              T::store (dampA + k, a);
-		              T::store (dampB + k, b);
-	              });
+	// Each value is one long chain of dependent operations (an exponential, a
+	// logarithm, another exponential, a division); two registers at a time
+	// give the processor two chains to interleave.
+	overLanes<Lanes2<V>> (n,
+	                      [=]<class T> (int32_t k)
+	                      {
+		                      T a, b;
+		                      lateDamping (T::load (delayMs + k), decayMs, hfRatio, a, b);
+		                      T::store (dampA + k, a);
+		                      T::store (dampB + k, b);
+	                      });
 }
+
+/** The three smoothers, Mix, Diffusion and Level, stepped side by side: one
+    vector of four where the instruction set has one (the fourth lane idles
+    at 0), three doubles otherwise. Each lane runs exactly a smoother's own
+    step, x = target feed + pole x. */
+struct Smoothers
+{
+#if defined(__AVX__)
+	using Lanes = double __attribute__ ((vector_size (32)));
+	Lanes v;
+	Smoothers (double mix, double diffusion, double level) : v{mix, diffusion, level, 0.0} {}
+	void step (const Smoothers& feedTo, const Smoothers& pole)
+	{
+		v = feedTo.v + pole.v * v;
+	}
+	bool operator== (const Smoothers& o) const
+	{
+		return _mm256_movemask_pd (_mm256_cmp_pd (v, o.v, _CMP_EQ_OQ)) == 15;
+	}
+	double mix () const
+	{
+		return v[0];
+	}
+	double diffusion () const
+	{
+		return v[1];
+	}
+	double level () const
+	{
+		return v[2];
+	}
+#else
+	double m, d, l;
+	Smoothers (double mix, double diffusion, double level) : m (mix), d (diffusion), l (level) {}
+	void step (const Smoothers& feedTo, const Smoothers& pole)
+	{
+		m = feedTo.m + pole.m * m;
+		d = feedTo.d + pole.d * d;
+		l = feedTo.l + pole.l * l;
+	}
+	bool operator== (const Smoothers& o) const
+	{
+		return m == o.m && d == o.d && l == o.l;
+	}
+	double mix () const
+	{
+		return m;
+	}
+	double diffusion () const
+	{
+		return d;
+	}
+	double level () const
+	{
+		return l;
+	}
+#endif
+};
 
 template <class V> int32_t glideRun (GlideJob& job)
 {
-	// Only the three recursions go sample by sample, with their state in
-	// locals so the records' stores cannot alias it. The early gains of a
-	// gliding Diffusion depend on nothing else: each chunk's are computed as
-	// soon as its frames are stepped, so their long chains (a division, two
-	// exponentials) run while the recursions go on.
+	// Only the three recursions go sample by sample, side by side, a chunk of
+	// frames at a time with nothing but the steps and their records in the
+	// loop: a step that repeats the one before has settled, and every later
+	// step repeats it too, so one compare at the chunk's end tells whether it
+	// settled within the chunk, and where is found again only then. The early
+	// gains of a gliding Diffusion depend on nothing else: each chunk's are
+	// computed as soon as its frames are stepped, so their long chains (a
+	// division, two exponentials) run while the recursions go on.
 	constexpr int32_t chunk = kRunGainsPad;
 	static_assert (chunk % V::width == 0);
 	RunControls& c = *job.controls;
-	const double mixTo = job.mixTo, diffusionTo = job.diffusionTo, levelTo = job.levelTo;
-	const double feed = job.feed, pole = job.pole;
-	double mix = job.mix, diffusion = job.diffusion, level = job.level;
-	double cached = job.cachedDiffusion;
+	const Smoothers feedTo (job.mixTo * job.feed, job.diffusionTo * job.feed, job.levelTo * job.feed);
+	const Smoothers pole (job.pole, job.pole, job.pole);
+	Smoothers smoothed (job.mix, job.diffusion, job.level);
 	bool moved = false, settled = false;
 	// Frames before the first move hold the cached Diffusion, whose gains the
 	// formula gives again.
-	auto gainsOf = [&c, &job] (int32_t from, int32_t n, bool computed)
+	auto gainsOf = [&c, &job, &moved] (int32_t from, int32_t n)
 	{
 		// Whole lanes of V: the records have room past a run for the lanes beyond n.
-		if (computed)
+		if (moved)
 			earlyGainsRun<V> (c.groupAGain + from, n + (-n & (V::width - 1)), job.time1, job.time2,
 			                  c.earlyApGain1 + from, c.earlyApGain2 + from);
 		else
@@ -372,32 +439,68 @@ template <class V> int32_t glideRun (GlideJob& job)
 				c.earlyApGain2[j] = job.gain2;
 			}
 	};
-	int32_t k = job.from, gainsFrom = job.from;
-	while (k < job.to && !settled)
+	auto record = [&c] (int32_t k, const Smoothers& s)
 	{
-		const double mixBefore = mix, diffusionBefore = diffusion, levelBefore = level;
-		mix = mixTo * feed + pole * mix;
-		diffusion = diffusionTo * feed + pole * diffusion;
-		level = levelTo * feed + pole * level;
-		settled = mix == mixBefore && diffusion == diffusionBefore && level == levelBefore;
-		if (!settled && diffusion != cached)
+		c.mix[k] = s.mix ();
+		c.groupAGain[k] = s.diffusion ();
+		c.level[k] = s.level ();
+	};
+	const int32_t to = job.to;
+	int32_t k = job.from, gainsFrom = job.from;
+	while (k < to)
+	{
+		const Smoothers chunkStart = smoothed;
+		Smoothers before = smoothed;
+		int32_t end = k + chunk;
+		if (end <= to)
+			for (int32_t j = k; j < end; ++j)
+			{
+				before = smoothed;
+				smoothed.step (feedTo, pole);
+				record (j, smoothed);
+			}
+		else
+			for (end = k; end < to; ++end)
+			{
+				before = smoothed;
+				smoothed.step (feedTo, pole);
+				record (end, smoothed);
+			}
+		if (smoothed == before)
 		{
-			moved = true;
-			cached = diffusion;
+			// The first step that repeated its predecessor ends the glide.
+			smoothed = chunkStart;
+			for (end = k;; ++end)
+			{
+				before = smoothed;
+				smoothed.step (feedTo, pole);
+				if (smoothed == before)
+					break;
+			}
+			settled = true;
 		}
-		c.mix[k] = mix;
-		c.level[k] = level;
-		c.groupAGain[k] = diffusion;
-		++k;
+		// The cached Diffusion follows every step that moves it (the settling
+		// step repeats the one before).
+		for (int32_t j = k; j < end && !moved; ++j)
+			moved = c.groupAGain[j] != job.cachedDiffusion;
+		if (settled)
+		{
+			k = end + 1;
+			break;
+		}
+		k = end;
 		// One chunk behind: a wide load of values stored one by one just now
 		// would wait for every store to land.
 		if (k - gainsFrom == 2 * chunk)
 		{
-			gainsOf (gainsFrom, chunk, moved);
+			gainsOf (gainsFrom, chunk);
 			gainsFrom += chunk;
 		}
 	}
-	gainsOf (gainsFrom, k - gainsFrom, moved);
+	gainsOf (gainsFrom, k - gainsFrom);
+	const double mix = smoothed.mix (), diffusion = smoothed.diffusion (), level = smoothed.level ();
+	// Once moved, the cached Diffusion is the last step's.
+	const double cached = moved ? diffusion : job.cachedDiffusion;
 	// With the coefficients current, dryGain is 1 - Mix and the group B gain
 	// follows the cached Diffusion, which equals Diffusion; a step keeps this,
 	// and the step that settles changes nothing. So each frame's values are

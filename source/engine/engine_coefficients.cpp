@@ -37,7 +37,9 @@ void PlugProcessor::updateCoefficients (double effectiveDecayMs, double hfDecayR
 	if (cutHz != cachedLpCutHz)
 	{
 		const double w = (2.0 * kPi / sampleRate) * cutHz;
-		const double a = (1.0 - mathSin (w)) / mathCos (w);
+		double sinW, cosW;
+		mathSinCos (w, sinW, cosW);
+		const double a = (1.0 - sinW) / cosW;
 		inputLpPole = a;
 		inputLpGain = (1.0 - a) * 0.5;
 		inputLpGain = inputLpGain * 0.05;

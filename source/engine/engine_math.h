@@ -87,6 +87,57 @@ inline Lane1 operator/ (Lane1 a, Lane1 b)
 	return {a.v / b.v};
 }
 
+/** Two lane values side by side: twice the width, and two independent
+    chains of the same operations, so a latency-bound formula over a short
+    array (the sixteen late lines) keeps the processor busy. */
+template <class V> struct Lanes2
+{
+	V a, b;
+	static constexpr int width = 2 * V::width;
+	static Lanes2 load (const double* p) { return {V::load (p), V::load (p + V::width)}; }
+	static void store (double* p, Lanes2 x)
+	{
+		V::store (p, x.a);
+		V::store (p + V::width, x.b);
+	}
+	static Lanes2 set1 (double x) { return {V::set1 (x), V::set1 (x)}; }
+	static Lanes2 ifLess (Lanes2 p, Lanes2 q, Lanes2 x, Lanes2 y)
+	{
+		return {V::ifLess (p.a, q.a, x.a, y.a), V::ifLess (p.b, q.b, x.b, y.b)};
+	}
+	static Lanes2 ifLessEq (Lanes2 p, Lanes2 q, Lanes2 x, Lanes2 y)
+	{
+		return {V::ifLessEq (p.a, q.a, x.a, y.a), V::ifLessEq (p.b, q.b, x.b, y.b)};
+	}
+	static Lanes2 pow2i (Lanes2 n) { return {V::pow2i (n.a), V::pow2i (n.b)}; }
+	static Lanes2 min (Lanes2 x, Lanes2 y) { return {V::min (x.a, y.a), V::min (x.b, y.b)}; }
+	static Lanes2 max (Lanes2 x, Lanes2 y) { return {V::max (x.a, y.a), V::max (x.b, y.b)}; }
+	static Lanes2 lookup32 (const double* table, Lanes2 i)
+	{
+		return {V::lookup32 (table, i.a), V::lookup32 (table, i.b)};
+	}
+	static Lanes2 mantissaExponent (Lanes2 x, Lanes2& k)
+	{
+		return {V::mantissaExponent (x.a, k.a), V::mantissaExponent (x.b, k.b)};
+	}
+};
+template <class V> inline Lanes2<V> operator+ (Lanes2<V> x, Lanes2<V> y)
+{
+	return {x.a + y.a, x.b + y.b};
+}
+template <class V> inline Lanes2<V> operator- (Lanes2<V> x, Lanes2<V> y)
+{
+	return {x.a - y.a, x.b - y.b};
+}
+template <class V> inline Lanes2<V> operator* (Lanes2<V> x, Lanes2<V> y)
+{
+	return {x.a * y.a, x.b * y.b};
+}
+template <class V> inline Lanes2<V> operator/ (Lanes2<V> x, Lanes2<V> y)
+{
+	return {x.a / y.a, x.b / y.b};
+}
+
 namespace emath
 {
 
@@ -406,6 +457,18 @@ template <class V> inline V mathCos (V x)
 	return byQuadrant (q, cosKernel (r), V::set1 (-1.0) * sinKernel (r));
 }
 
+/** sin x and cos x from one reduction: the same bits as mathSin and mathCos. */
+template <class V> inline void mathSinCos (V x, V& sinX, V& cosX)
+{
+	using namespace emath;
+	V q;
+	const DD<V> r = reduceHalfPi (x, q);
+	const V s = sinKernel (r);
+	const V c = cosKernel (r);
+	sinX = byQuadrant (q, s, c);
+	cosX = byQuadrant (q, c, V::set1 (-1.0) * s);
+}
+
 // The scalar forms.
 inline double mathExp (double x)
 {
@@ -426,6 +489,13 @@ inline double mathSin (double x)
 inline double mathCos (double x)
 {
 	return mathCos<Lane1> ({x}).v;
+}
+inline void mathSinCos (double x, double& sinX, double& cosX)
+{
+	Lane1 s, c;
+	mathSinCos<Lane1> ({x}, s, c);
+	sinX = s.v;
+	cosX = c.v;
 }
 
 } // namespace
