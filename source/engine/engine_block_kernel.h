@@ -451,21 +451,13 @@ template <class V> int32_t glideRun (GlideJob& job)
 	{
 		const Smoothers chunkStart = smoothed;
 		Smoothers before = smoothed;
-		int32_t end = k + chunk;
-		if (end <= to)
-			for (int32_t j = k; j < end; ++j)
-			{
-				before = smoothed;
-				smoothed.step (feedTo, pole);
-				record (j, smoothed);
-			}
-		else
-			for (end = k; end < to; ++end)
-			{
-				before = smoothed;
-				smoothed.step (feedTo, pole);
-				record (end, smoothed);
-			}
+		int32_t end = k + chunk <= to ? k + chunk : to;
+		for (int32_t j = k; j < end; ++j)
+		{
+			before = smoothed;
+			smoothed.step (feedTo, pole);
+			record (j, smoothed);
+		}
 		if (smoothed == before)
 		{
 			// The first step that repeated its predecessor ends the glide.

@@ -37,9 +37,7 @@ void PlugProcessor::updateCoefficients (double effectiveDecayMs, double hfDecayR
 	if (cutHz != cachedLpCutHz)
 	{
 		const double w = (2.0 * kPi / sampleRate) * cutHz;
-		double sinW, cosW;
-		mathSinCos (w, sinW, cosW);
-		const double a = (1.0 - sinW) / cosW;
+		const double a = firstOrderPole (w);
 		inputLpPole = a;
 		inputLpGain = (1.0 - a) * 0.5;
 		inputLpGain = inputLpGain * 0.05;

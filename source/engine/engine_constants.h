@@ -42,6 +42,15 @@ inline double rvbTimeMsFor (double x)
 	return 600.0 * mathExp10 (1.1249387366083 * x);
 }
 
+/** The pole of the first-order filters (the input low-pass, the output
+    high-passes) at w = 2 pi f / rate: a = (1 - sin w) / cos w. */
+inline double firstOrderPole (double w)
+{
+	double sinW, cosW;
+	mathSinCos (w, sinW, cosW);
+	return (1.0 - sinW) / cosW;
+}
+
 /** Decay time the late gains are designed for, from the Rvb Time (ms). */
 inline double effectiveDecayMs (double rvbTimeMs)
 {

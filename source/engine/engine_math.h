@@ -439,25 +439,7 @@ template <class V> inline V mathPow (V x, V y)
 	return expDD<V> ({t.hi, t.lo + y * l.lo});
 }
 
-/** sin x, for |x| up to 2^19 pi/2. */
-template <class V> inline V mathSin (V x)
-{
-	using namespace emath;
-	V q;
-	const DD<V> r = reduceHalfPi (x, q);
-	return byQuadrant (q, sinKernel (r), cosKernel (r));
-}
-
-/** cos x, for |x| up to 2^19 pi/2. */
-template <class V> inline V mathCos (V x)
-{
-	using namespace emath;
-	V q;
-	const DD<V> r = reduceHalfPi (x, q);
-	return byQuadrant (q, cosKernel (r), V::set1 (-1.0) * sinKernel (r));
-}
-
-/** sin x and cos x from one reduction: the same bits as mathSin and mathCos. */
+/** sin x and cos x, for |x| up to 2^19 pi/2, from one reduction. */
 template <class V> inline void mathSinCos (V x, V& sinX, V& cosX)
 {
 	using namespace emath;
@@ -467,6 +449,22 @@ template <class V> inline void mathSinCos (V x, V& sinX, V& cosX)
 	const V c = cosKernel (r);
 	sinX = byQuadrant (q, s, c);
 	cosX = byQuadrant (q, c, V::set1 (-1.0) * s);
+}
+
+/** sin x, for |x| up to 2^19 pi/2. */
+template <class V> inline V mathSin (V x)
+{
+	V s, c;
+	mathSinCos (x, s, c);
+	return s;
+}
+
+/** cos x, for |x| up to 2^19 pi/2. */
+template <class V> inline V mathCos (V x)
+{
+	V s, c;
+	mathSinCos (x, s, c);
+	return c;
 }
 
 // The scalar forms.

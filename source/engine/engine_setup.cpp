@@ -78,17 +78,13 @@ bool PlugProcessor::prepareEngine ()
 	// First-order high-passes on the wet mid (20 Hz) and side (60 Hz) signals.
 	{
 		const double w = (2.0 * kPi / sampleRate) * (20.0 < lpCutLimitHz ? 20.0 : lpCutLimitHz);
-		double sinW, cosW;
-		mathSinCos (w, sinW, cosW);
-		const double a = (1.0 - sinW) / cosW;
+		const double a = firstOrderPole (w);
 		midHpPole = a;
 		midHpGain = (a + 1.0) * 0.5;
 	}
 	{
 		const double w = (2.0 * kPi / sampleRate) * (60.0 < lpCutLimitHz ? 60.0 : lpCutLimitHz);
-		double sinW, cosW;
-		mathSinCos (w, sinW, cosW);
-		const double a = (1.0 - sinW) / cosW;
+		const double a = firstOrderPole (w);
 		sideHpPole = a;
 		sideHpGain = (a + 1.0) * 0.5;
 	}
