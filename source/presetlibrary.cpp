@@ -95,7 +95,10 @@ bool read (const std::string& path, PlugState& state, std::string& why)
 	}
 	const Vst::PresetFile::Entry* entry = preset.getEntry (Vst::kComponentState);
 	PlugState read;
-	if (!entry || entry->size != PlugState::kStreamBytes || !preset.seekToComponentState () ||
+	// The stream would take an offset before the start as given and read from there.
+	const auto fileBytes = static_cast<TSize> (data.size ());
+	if (!entry || entry->size != PlugState::kStreamBytes || entry->offset < 0 ||
+	    entry->offset > fileBytes - entry->size || !preset.seekToComponentState () ||
 	    readState (stream, read) != kResultOk)
 	{
 		why = "a damaged preset";

@@ -20,6 +20,8 @@
 #include "vstgui/uidescription/viewcreator/slidercreator.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -520,6 +522,18 @@ TEST_F (PresetBarTest, FilesThatAreNoPresetOfOursAreLeftOutAndNothingChanges)
 	write ("Other Plug-in.vstpreset", other);
 	write ("Text.vstpreset", "not a preset at all");
 	write ("Empty.vstpreset", "");
+	// The chunk list's entry for the state, pointing before the file's start and past its end.
+	const auto withStateAt = [&] (int64_t offset)
+	{
+		std::string bytes = good;
+		const auto entry = bytes.rfind ("Comp");
+		EXPECT_NE (entry, std::string::npos);
+		std::memcpy (&bytes[entry + 4], &offset, sizeof offset); // little-endian, as the format is
+		return bytes;
+	};
+	write ("Before The Start.vstpreset", withStateAt (-64));
+	write ("Past The End.vstpreset", withStateAt (static_cast<int64_t> (good.size ()) - 8));
+	write ("Far Past The End.vstpreset", withStateAt (INT64_MAX - 4));
 	std::filesystem::create_directory (userDir / "Folder.vstpreset");
 	EXPECT_EQ (controller->availablePresets ().size (), 13u);
 

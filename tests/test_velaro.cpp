@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -429,6 +430,15 @@ TEST_P (Errors, SayWhatIsWrongAndLeaveNoOutput)
 		std::ofstream (dir / "foreign.vstpreset", std::ios::binary)
 		    .write (file->getData (), static_cast<std::streamsize> (file->getSize ()));
 	}
+	{
+		// Ours, with the chunk list's entry for the state pointing before the file's start.
+		std::string bytes = slurp (fs::path (NQ_PRESET_DIR) / "Concert Hall.vstpreset");
+		const auto entry = bytes.rfind ("Comp");
+		ASSERT_NE (entry, std::string::npos);
+		const int64_t before = -64;
+		std::memcpy (&bytes[entry + 4], &before, sizeof before); // little-endian, as the format is
+		std::ofstream (dir / "damaged.vstpreset", std::ios::binary) << bytes;
+	}
 	const auto before = files ();
 
 	const RunResult r = run (c.args);
@@ -457,6 +467,10 @@ const ErrorCase kErrorCases[] = {
      {"in.wav", "out.wav", "--preset", "foreign.vstpreset"},
      5,
      "is a preset for another plug-in"},
+    {"damaged preset",
+     {"in.wav", "out.wav", "--preset", "damaged.vstpreset"},
+     5,
+     "damaged.vstpreset is damaged: a chunk lies outside the file"},
     {"unknown preset name",
      {"in.wav", "out.wav", "--preset", "Concert Hal"},
      5,

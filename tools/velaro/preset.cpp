@@ -37,6 +37,12 @@ void loadPreset (hostkit::Host& host, const std::string& path)
 	}
 	if (!preset.contains (kComponentState))
 		throw ToolError (kExitPreset, path + " holds no processor state");
+	// The stream would take an offset before the start as given and read from there.
+	const auto fileBytes = static_cast<TSize> (bytes.size ());
+	for (const ChunkType chunk : {kComponentState, kControllerState})
+		if (const auto* e = preset.getEntry (chunk);
+		    e && (e->offset < 0 || e->size < 0 || e->size > fileBytes || e->offset > fileBytes - e->size))
+			throw ToolError (kExitPreset, path + " is damaged: a chunk lies outside the file");
 	if (!preset.restoreComponentState (host.component ()))
 		throw ToolError (kExitPreset, "the plug-in refused the state in " + path);
 	if (!preset.restoreComponentState (host.controller ()))
