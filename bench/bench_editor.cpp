@@ -4,7 +4,7 @@
 // views that changed), a preset loaded from the panel, the decay display's
 // redraw, and a resize with its full redraw.
 //------------------------------------------------------------------------
-#include "decaydisplay.h"
+#include "panel/decaydisplay.h"
 #include "plugcontroller.h"
 #include "vstgui/lib/cviewcontainer.h"
 #include "vstgui/lib/platform/iplatformfactory.h"

@@ -9,12 +9,12 @@ add_library(nqplug STATIC
   source/plugstate.cpp
   source/plugprocessor.cpp
   source/plugcontroller.cpp
-  source/decaymodel.cpp
-  source/panelsettings.cpp
-  source/resizegrip.cpp
-  source/presetlibrary.cpp
-  source/presetbar.cpp
-  source/decaydisplay.cpp
+  source/panel/decaymodel.cpp
+  source/panel/panelsettings.cpp
+  source/panel/resizegrip.cpp
+  source/panel/presetlibrary.cpp
+  source/panel/presetbar.cpp
+  source/panel/decaydisplay.cpp
   source/plugparameters.cpp
   source/engine/engine_setup.cpp
   source/engine/engine_control.cpp

@@ -7,9 +7,9 @@
 //------------------------------------------------------------------------
 #include "fuzzcheck.h"
 #include "fuzzstream.h"
-#include "panelsettings.h"
+#include "panel/panelsettings.h"
+#include "panel/presetlibrary.h"
 #include "plugcontroller.h"
-#include "presetlibrary.h"
 
 #include "pluginterfaces/base/smartpointer.h"
 #include "public.sdk/source/common/memorystream.h"

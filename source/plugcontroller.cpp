@@ -1,11 +1,11 @@
 #include "plugcontroller.h"
-#include "decaydisplay.h"
+#include "panel/decaydisplay.h"
+#include "panel/presetbar.h"
+#include "panel/resizegrip.h"
 #include "plugaboutcontroller.h"
 #include "plugparameters.h"
 #include "plugparamtable.h"
 #include "plugstate.h"
-#include "presetbar.h"
-#include "resizegrip.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -3,9 +3,9 @@
 //------------------------------------------------------------------------
 #pragma once
 
-#include "panelsettings.h"
+#include "panel/panelsettings.h"
+#include "panel/presetlibrary.h"
 #include "plugstate.h"
-#include "presetlibrary.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 #include "vstgui/plugin-bindings/vst3editor.h"
 

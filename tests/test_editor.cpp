@@ -1,13 +1,13 @@
 // The plug-in's editor, built headless from the bundle's real UI description:
 // its views and bindings, edits reaching the host, changes coming from the
 // host, the about area, and what happens with a damaged description.
-#include "decaydisplay.h"
 #include "edit_recorder.h"
+#include "panel/decaydisplay.h"
+#include "panel/presetbar.h"
+#include "panel/resizegrip.h"
 #include "plugaboutcontroller.h"
 #include "plugcontroller.h"
 #include "plugids.h"
-#include "presetbar.h"
-#include "resizegrip.h"
 
 #include "vstgui/lib/controls/cbuttons.h"
 #include "vstgui/lib/controls/cslider.h"

@@ -1,8 +1,8 @@
 // The velaro tool end to end: the built program run as a user runs it,
 // against the built bundle, with the bundle also opened here through
 // hostkit to check what the tool did.
-#include "decaymodel.h"
 #include "hostkit/host.h"
+#include "panel/decaymodel.h"
 #include "plugparamtable.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"

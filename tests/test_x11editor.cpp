@@ -5,10 +5,10 @@
 // server reaching the host's component handler, host automation, content
 // scale, and the editor's lifetime on the host's run loop.
 //------------------------------------------------------------------------
-#include "decaydisplay.h"
 #include "editorhost/editorwindow.h"
 #include "editorhost/runloop.h"
 #include "hostkit/host.h"
+#include "panel/decaydisplay.h"
 #include "plugcontroller.h"
 #include "plugstate.h"
 #include "public.sdk/source/common/memorystream.h"
