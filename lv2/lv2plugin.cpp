@@ -113,6 +113,8 @@ struct Instance
 	double sampleRate{44100.0};
 	int32 maxBlock{kDefaultMaxBlock};
 	bool active{false};
+	/** Activated, and run() not called since: the ports' values are the start. */
+	bool firstRun{false};
 
 	const float* params[kNumParams]{};
 	const float* inputs[2]{};
@@ -185,6 +187,14 @@ struct Instance
 			return;
 		}
 		takeControlPorts ();
+		if (firstRun)
+		{
+			// What the host set before this block held from the activation on:
+			// the processor starts there instead of gliding from where it was.
+			processor->setStartValues (&changes);
+			changes.clear ();
+			firstRun = false;
+		}
 		AudioBusBuffers in{};
 		AudioBusBuffers out{};
 		in.numChannels = out.numChannels = 2;
@@ -268,6 +278,7 @@ void activate (LV2_Handle handle)
 		self->processor->setActive (false);
 	self->processor->setActive (true);
 	self->active = true;
+	self->firstRun = true;
 }
 
 void run (LV2_Handle handle, uint32_t frames)

@@ -108,6 +108,7 @@ tresult PLUGIN_API PlugProcessor::setActive (TBool state)
 			// No half-set engine: without memory the processor stays inactive.
 			releaseDelayLines ();
 			engineActive = false;
+			beforeFirstBlock = false;
 			AudioEffect::setActive (false);
 			return kOutOfMemory;
 		}
@@ -117,6 +118,7 @@ tresult PLUGIN_API PlugProcessor::setActive (TBool state)
 		releaseDelayLines ();
 	}
 	engineActive = state;
+	beforeFirstBlock = state;
 	publishedBox.write (plugState);
 	result = AudioEffect::setActive (state);
 	return result;
@@ -162,9 +164,43 @@ bool PlugProcessor::adoptRestoredState ()
 	if (!restoreBox.tryRead (restored))
 		return false; // being written right now; the next block takes it
 	plugState = restored;
-	mapParameters (false);
+	// Before the first block nothing has sounded: the restore is the start.
+	mapParameters (beforeFirstBlock);
 	publishedBox.write (plugState);
 	appliedRestores.store (restores, std::memory_order_release);
+	return true;
+}
+
+bool PlugProcessor::setStartValues (IParameterChanges* changes)
+{
+	if (!beforeFirstBlock)
+		return false;
+	adoptRestoredState ();
+	const int32 count = changes ? changes->getParameterCount () : 0;
+	for (int32 i = 0; i < count; ++i)
+		storeLastPoint (changes->getParameterData (i));
+	mapParameters (true);
+	publishedBox.write (plugState);
+	return true;
+}
+
+bool PlugProcessor::storeLastPoint (IParamValueQueue* queue)
+{
+	if (!queue)
+		return false;
+	const int32 points = queue->getPointCount ();
+	const ParamID id = queue->getParameterId ();
+	if (id >= kNumParams || points <= 0)
+		return false;
+	int32 offset = 0;
+	ParamValue value = 0.0;
+	// Each parameter takes the last point of its queue for the whole block.
+	if (queue->getPoint (points - 1, offset, value) != kResultOk)
+		return false;
+	if (id == kBypassId)
+		plugState.bypass = value > 0.5;
+	else
+		plugState.normValue[id - 1] = value;
 	return true;
 }
 
@@ -177,21 +213,7 @@ void PlugProcessor::intakeParameterChanges (IParameterChanges* changes)
 		IParamValueQueue* queue = changes->getParameterData (i);
 		if (!queue)
 			continue;
-		const int32 points = queue->getPointCount ();
-		const ParamID id = queue->getParameterId ();
-		if (id < kNumParams && points > 0)
-		{
-			int32 offset = 0;
-			ParamValue value = 0.0;
-			// Each parameter takes the last point of its queue for the whole block.
-			if (queue->getPoint (points - 1, offset, value) == kResultOk)
-			{
-				if (id == kBypassId)
-					plugState.bypass = value > 0.5;
-				else
-					plugState.normValue[id - 1] = value;
-			}
-		}
+		storeLastPoint (queue);
 		// The mapping runs once per queue. Its coefficient update is a function of
 		// the targets alone (delay lengths included: while no change is pending
 		// they already match), so one update after the last queue leaves every
@@ -206,6 +228,7 @@ void PlugProcessor::intakeParameterChanges (IParameterChanges* changes)
 tresult PLUGIN_API PlugProcessor::process (ProcessData& data)
 {
 	bool stateChanged = adoptRestoredState ();
+	beforeFirstBlock = false;
 	if (data.inputParameterChanges && data.inputParameterChanges->getParameterCount () > 0)
 	{
 		intakeParameterChanges (data.inputParameterChanges);

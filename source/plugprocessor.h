@@ -8,6 +8,7 @@
 #include "engine/engine_block.h"
 #include "plugids.h"
 #include "plugstate.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
 #include "public.sdk/source/vst/vstaudioeffect.h"
 #include "statemailbox.h"
 
@@ -50,9 +51,18 @@ public:
 	tresult PLUGIN_API setupProcessing (Steinberg::Vst::ProcessSetup& setup) SMTG_OVERRIDE;
 	tresult PLUGIN_API process (Steinberg::Vst::ProcessData& data) SMTG_OVERRIDE;
 
+	/** Parameter values that hold from the activation on, as a state restored
+	    before it does: no glide, no fade. For a format whose host hands its
+	    values over only when processing starts. Taken only between activation
+	    and the first block (on the thread that processes, or while nothing
+	    does); false, with nothing changed, at any other time. */
+	bool setStartValues (Steinberg::Vst::IParameterChanges* changes);
+
 protected:
 	//---block processing----------------------------------------------------
 	void intakeParameterChanges (Steinberg::Vst::IParameterChanges* changes);
+	/** Stores the last point of a queue for one of our parameters; false for any other. */
+	bool storeLastPoint (Steinberg::Vst::IParamValueQueue* queue);
 	template <typename Sample>
 	void processSamples (Sample** in, int32 numIn, Sample** out, int32 numOut, int32 numSamples);
 	void copyBypassed (Steinberg::Vst::ProcessData& data);
@@ -117,6 +127,9 @@ protected:
 	PlugState pendingRestore;                 // main thread's copy of the last restore it posted
 	std::atomic<uint64_t> appliedRestores{0}; // restoreBox writes the audio thread has adopted
 	bool engineActive{false};                 // main thread only
+	/** Activated, and no block processed since: the engine has made no sound
+	    yet, so what arrives now is taken as start values (audio thread). */
+	bool beforeFirstBlock{false};
 	std::atomic<double> tailRvbTimeMs{0.0};
 
 	//---rate-derived values----------------------------------------------------

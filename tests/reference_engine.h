@@ -103,6 +103,7 @@ template <class Math> struct ReferenceEngineWith
 			lastSize = sizeM3, pending = true;
 		if (initial)
 		{
+			pending = false; // the rings are empty at activation: no fade
 			fadeGain = fadeLevel;
 			levelS = levelT;
 			mixS = mixT;

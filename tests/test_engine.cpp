@@ -131,8 +131,10 @@ TEST (EngineSetup, ActivationClearsSignalStateButKeepsOutputHighPassMemories)
 			ASSERT_EQ (p->ring (i)[k], 0.0) << "ring " << i << " index " << k;
 	EXPECT_EQ (p->midHpPrevIn, midIn);
 	EXPECT_EQ (p->midHpOut, midOut);
-	// A structural change is pending right after activation.
-	EXPECT_TRUE (p->structuralChangePending);
+	// The rings are empty: the delays are in place and the wet path open at once.
+	EXPECT_FALSE (p->structuralChangePending);
+	EXPECT_FALSE (p->fadeInActive);
+	EXPECT_EQ (p->fadeGain, 1.0);
 
 	p->setActive (false);
 	EXPECT_EQ (p->delayMemory, nullptr);

@@ -7,9 +7,12 @@
 #include "hostkit/host.h"
 #include "plugcontroller.h"
 #include "plugparamtable.h"
+#include "plugstate.h"
 #include "presettable.h"
 
 #include "lv2ports.h"
+
+#include "public.sdk/source/common/memorystream.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -245,6 +248,14 @@ void makeInput (std::vector<float>& l, std::vector<float>& r, size_t frames)
 	}
 }
 
+/** The processor's state stream for a record. */
+std::vector<char> stateBytes (const NQ::PlugState& record)
+{
+	MemoryStream stream;
+	EXPECT_EQ (NQ::writeState (&stream, record), kResultOk);
+	return std::vector<char> (stream.getData (), stream.getData () + stream.getSize ());
+}
+
 bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
 {
 	return a.size () == b.size () && std::memcmp (a.data (), b.data (), a.size () * sizeof (float)) == 0;
@@ -421,17 +432,33 @@ TEST_P (Lv2Render, IsBitIdenticalToTheVst3BundlesThirtyTwoBitProcessing)
 
 	Instance lv2 (host, rate);
 	ASSERT_TRUE (lv2.ok ());
-	lv2.activate ();
 	hostkit::Host vst3;
 	ASSERT_TRUE (vst3.open (kVst3Bundle)) << vst3.error ();
 	ASSERT_TRUE (vst3.setup (rate, 8192, Vst::kSample32));
+	if (c.settingsAtBlock == 0)
+	{
+		// Ports the host set before activating hold from the first sample, as a
+		// state the VST 3 host restores before activating does.
+		NQ::PlugState start = NQ::PlugState::startValues ();
+		for (const auto& [id, value] : c.settings)
+		{
+			lv2.controls[id] = value;
+			const double normalized = vst3.controller ()->plainParamToNormalized (id, value);
+			if (id == NQ::kBypassId)
+				start.bypass = value > 0.5f;
+			else
+				start.normValue[id - 1] = normalized;
+		}
+		ASSERT_TRUE (vst3.setState (stateBytes (start)));
+	}
+	lv2.activate ();
 	ASSERT_TRUE (vst3.setActive (true));
 
 	std::vector<float> lv2L, lv2R, vstL, vstR;
 	size_t at = 0;
 	for (uint32_t b = 0; b < blocks.size (); ++b)
 	{
-		if (b == c.settingsAtBlock)
+		if (b == c.settingsAtBlock && b > 0)
 			for (const auto& [id, value] : c.settings)
 			{
 				lv2.controls[id] = value;
@@ -479,13 +506,13 @@ INSTANTIATE_TEST_SUITE_P (
     [] (const testing::TestParamInfo<RenderCase>& info) { return std::string (info.param.name); });
 
 //------------------------------------------------------------------------
-// lv2apply runs a plug-in one frame at a time, without host features. After
-// the wet path's fade-in that follows activation (about 0.45 s), a burst, then
-// a tail that must ring as in the VST 3 bundle.
+// lv2apply runs a plug-in one frame at a time, without host features, from
+// the head of the file: a burst there, then a tail that must ring as in the
+// VST 3 bundle.
 TEST_F (Lv2Bundle, FrameByFrameWithoutFeaturesTheTailRingsAsInTheVst3Bundle)
 {
 	const double rate = 48000.;
-	const size_t burstAt = 24000, frames = 60000;
+	const size_t burstAt = 0, frames = 36000;
 	std::vector<float> burstL, burstR, inL (frames), inR (frames);
 	makeInput (burstL, burstR, 2400);
 	std::copy (burstL.begin (), burstL.end (), inL.begin () + burstAt);
@@ -522,6 +549,182 @@ TEST_F (Lv2Bundle, FrameByFrameWithoutFeaturesTheTailRingsAsInTheVst3Bundle)
 	const double drop = 20.0 * std::log10 (rms (burstAt + 24000) / rms (burstAt + 2400));
 	EXPECT_GT (drop, -40.0);
 	EXPECT_LT (drop, -5.0);
+}
+
+//------------------------------------------------------------------------
+// Hosts that activate at the head of the material (lv2apply, lv2file, ecasound,
+// an export that re-activates its plug-ins) hand over the first note in the
+// first block. Its reverb rings from there, as it does after a stretch of
+// silence: the two renders agree, shifted, to far below any converter.
+
+/** Stereo noise for the first 50 ms of `frames`, silence after it. */
+void burstAtHead (std::vector<float>& l, std::vector<float>& r, double rate, size_t frames)
+{
+	l.assign (frames, 0.f);
+	r.assign (frames, 0.f);
+	uint32_t seed = 7654321;
+	for (size_t i = 0; i < std::min (frames, static_cast<size_t> (rate * 0.05)); ++i)
+	{
+		seed = seed * 1664525u + 1013904223u;
+		l[i] = static_cast<float> (static_cast<int32_t> (seed) / 4294967296.0);
+		seed = seed * 1664525u + 1013904223u;
+		r[i] = static_cast<float> (static_cast<int32_t> (seed) / 4294967296.0);
+	}
+}
+
+constexpr uint32_t kHeadBlock = 1024;
+
+/** The VST 3 bundle's output for `preroll` frames of silence, then the input;
+    the output from the input's first frame on, left then right. */
+template <typename Sample>
+std::vector<double> renderVst3AfterPreroll (double rate, size_t preroll, const std::vector<float>& inL,
+                                            const std::vector<float>& inR)
+{
+	hostkit::Host h;
+	EXPECT_TRUE (h.open (kVst3Bundle)) << h.error ();
+	NQ::PlugState wet = NQ::PlugState::startValues ();
+	wet.normValue[NQ::kMixId - 1] = 1.0;
+	EXPECT_TRUE (h.setState (stateBytes (wet)));
+	EXPECT_TRUE (h.setup (rate, kHeadBlock, sizeof (Sample) == 8 ? Vst::kSample64 : Vst::kSample32));
+	EXPECT_TRUE (h.setActive (true));
+	const size_t total = preroll + inL.size ();
+	std::vector<double> outL, outR;
+	std::vector<Sample> l (kHeadBlock), r (kHeadBlock), ol (kHeadBlock), orr (kHeadBlock);
+	for (size_t at = 0; at < total; at += kHeadBlock)
+	{
+		const size_t n = std::min<size_t> (kHeadBlock, total - at);
+		for (size_t k = 0; k < n; ++k)
+		{
+			l[k] = at + k < preroll ? Sample (0) : static_cast<Sample> (inL[at + k - preroll]);
+			r[k] = at + k < preroll ? Sample (0) : static_cast<Sample> (inR[at + k - preroll]);
+		}
+		Sample* in[] = {l.data (), r.data ()};
+		Sample* out[] = {ol.data (), orr.data ()};
+		h.process (in, out, static_cast<int32> (n));
+		for (size_t k = 0; k < n; ++k)
+			if (at + k >= preroll)
+			{
+				outL.push_back (ol[k]);
+				outR.push_back (orr[k]);
+			}
+	}
+	outL.insert (outL.end (), outR.begin (), outR.end ());
+	return outL;
+}
+
+/** The same through the LV2 bundle, Mix set on its port before activation. */
+std::vector<double> renderLv2AfterPreroll (Lv2Host& host, double rate, size_t preroll,
+                                           const std::vector<float>& inL, const std::vector<float>& inR)
+{
+	Instance lv2 (host, rate);
+	EXPECT_TRUE (lv2.ok ());
+	lv2.controls[NQ::kMixId] = 100.f;
+	lv2.activate ();
+	std::vector<float> l (preroll, 0.f), r (preroll, 0.f), outL, outR;
+	l.insert (l.end (), inL.begin (), inL.end ());
+	r.insert (r.end (), inR.begin (), inR.end ());
+	for (size_t at = 0; at < l.size (); at += kHeadBlock)
+	{
+		const auto n = static_cast<uint32_t> (std::min<size_t> (kHeadBlock, l.size () - at));
+		lv2.run (l.data () + at, r.data () + at, n, outL, outR);
+	}
+	std::vector<double> out (outL.begin () + static_cast<long> (preroll), outL.end ());
+	out.insert (out.end (), outR.begin () + static_cast<long> (preroll), outR.end ());
+	return out;
+}
+
+double largestDifference (const std::vector<double>& a, const std::vector<double>& b)
+{
+	EXPECT_EQ (a.size (), b.size ());
+	double d = 0.0;
+	for (size_t k = 0; k < std::min (a.size (), b.size ()); ++k)
+		d = std::max (d, std::fabs (a[k] - b[k]));
+	return d;
+}
+
+/** Root mean square of the left channel from `from` to `to` seconds. */
+double rmsBetween (const std::vector<double>& leftThenRight, double rate, double from, double to)
+{
+	double sum = 0.0;
+	const auto a = static_cast<size_t> (from * rate), b = static_cast<size_t> (to * rate);
+	for (size_t k = a; k < b; ++k)
+		sum += leftThenRight[k] * leftThenRight[k];
+	return std::sqrt (sum / static_cast<double> (b - a));
+}
+
+class ReverbFromTheFirstSample : public Lv2Bundle, public testing::WithParamInterface<double>
+{
+};
+
+TEST_P (ReverbFromTheFirstSample, AsAfterAPrerollInBothEditionsAndSampleSizes)
+{
+	const double rate = GetParam ();
+	// Longer than the 0.45 s the wet path once took to fade in after activation.
+	const auto preroll = static_cast<size_t> (rate * 0.6);
+	std::vector<float> inL, inR;
+	burstAtHead (inL, inR, rate, static_cast<size_t> (rate * 1.2));
+	const double burst = std::sqrt (0.5 * 0.5 / 3.0); // uniform noise in [-0.5, 0.5)
+
+	const struct
+	{
+		const char* edition;
+		std::vector<double> (*render) (Lv2Host&, double, size_t, const std::vector<float>&,
+		                               const std::vector<float>&);
+	} editions[] = {
+	    {"VST 3, 64-bit",
+	     [] (Lv2Host&, double fs, size_t pre, const std::vector<float>& l, const std::vector<float>& r)
+	     { return renderVst3AfterPreroll<double> (fs, pre, l, r); }},
+	    {"VST 3, 32-bit",
+	     [] (Lv2Host&, double fs, size_t pre, const std::vector<float>& l, const std::vector<float>& r)
+	     { return renderVst3AfterPreroll<float> (fs, pre, l, r); }},
+	    {"LV2", &renderLv2AfterPreroll},
+	};
+	for (const auto& e : editions)
+	{
+		SCOPED_TRACE (e.edition);
+		const std::vector<double> atHead = e.render (host, rate, 0, inL, inR);
+		const std::vector<double> afterSilence = e.render (host, rate, preroll, inL, inR);
+		EXPECT_LE (largestDifference (atHead, afterSilence), 1e-12);
+		// The tail rings through the first half second: some 30 to 36 dB below the burst.
+		const double tail = rmsBetween (atHead, rate, 0.40, 0.45);
+		EXPECT_GT (tail, burst * 0.01);
+		EXPECT_LT (tail, burst * 0.5);
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, ReverbFromTheFirstSample, testing::Values (44100., 48000., 192000.),
+                          [] (const testing::TestParamInfo<double>& info)
+                          { return std::to_string (static_cast<int> (info.param)) + "Hz"; });
+
+// A host that sets Mix 100 % before the first block: not one sample of the dry
+// input reaches the output (the wet arrives after the predelay and the
+// shortest late line, some 40 ms in).
+TEST_F (Lv2Bundle, PortsSetBeforeTheFirstBlockHoldFromItsFirstSample)
+{
+	for (const bool beforeActivation : {true, false})
+	{
+		SCOPED_TRACE (beforeActivation ? "ports set before activate()" : "ports set before the first run()");
+		Instance lv2 (host, 48000.);
+		ASSERT_TRUE (lv2.ok ());
+		if (beforeActivation)
+			lv2.controls[NQ::kMixId] = 100.f;
+		lv2.activate ();
+		if (!beforeActivation)
+			lv2.controls[NQ::kMixId] = 100.f;
+		std::vector<float> inL, inR, outL, outR;
+		burstAtHead (inL, inR, 48000., 1024);
+		lv2.run (inL.data (), inR.data (), 1024, outL, outR);
+		EXPECT_TRUE (std::all_of (outL.begin (), outL.end (), [] (float x) { return x == 0.f; }));
+		EXPECT_TRUE (std::all_of (outR.begin (), outR.end (), [] (float x) { return x == 0.f; }));
+
+		// A port moved after that glides as before: right after a move to Mix 0 %
+		// the output is still wet, not the dry input.
+		lv2.controls[NQ::kMixId] = 0.f;
+		outL.clear ();
+		outR.clear ();
+		lv2.run (inL.data (), inR.data (), 64, outL, outR);
+		EXPECT_NE (outL[0], inL[0]);
+	}
 }
 
 //------------------------------------------------------------------------

@@ -65,6 +65,29 @@ TEST (Process, LastPointOfEachQueueHoldsForTheBlock)
 	EXPECT_EQ (p->mixTarget, 0.4);
 }
 
+// A format whose host hands its values over only when processing starts:
+// those values hold from the activation on, and only until the first block.
+TEST (Process, StartValuesAreTakenOnlyBeforeTheFirstBlock)
+{
+	ProbeHolder p;
+	hostkit::ParamChanges start;
+	start.add (NQ::kMixId, 1.0);
+	start.add (NQ::kPredelayId, 0.9);
+	ASSERT_TRUE (p->setStartValues (&start));
+	EXPECT_EQ (p->plugState.normValue[1], 1.0);
+	EXPECT_EQ (p->mixSmoothed, 1.0);
+	EXPECT_FALSE (p->structuralChangePending);
+	EXPECT_EQ (p->predelaySamples, static_cast<int32> (p->samplesPerMs * p->predelayMs + 0.5));
+
+	StereoBlock<double> block (32);
+	block.run (p.p);
+	hostkit::ParamChanges later;
+	later.add (NQ::kMixId, 0.0);
+	EXPECT_FALSE (p->setStartValues (&later));
+	EXPECT_EQ (p->plugState.normValue[1], 1.0);
+	EXPECT_EQ (p->mixSmoothed, 1.0);
+}
+
 TEST (Process, BypassThresholdIsStrictlyAboveOneHalf)
 {
 	const struct
@@ -244,21 +267,21 @@ TEST (Process, BlockSizeDoesNotChangeTheOutput)
 }
 
 // With Mix 1, an impulse first reaches the output after the predelay and the
-// shortest late line (the early allpasses pass part of it through at once).
+// shortest late line (the early allpasses pass part of it through at once),
+// also the very first sample after activation.
 TEST (Process, ImpulseArrivesAfterPredelayAndShortestLateLine)
 {
 	Prepared quiet (withValue (2, 1.0));
 	Prepared hit (withValue (2, 1.0));
-	const int32 settle = 20000; // the activation fade cycle
 	const int32 expected = hit->predelaySamples + hit->lateDelay[15];
 	int32 arrival = -1;
 	double qL, qR, hL, hR;
-	for (int32 n = 0; n < settle + expected + 10; ++n)
+	for (int32 n = 0; n < expected + 10; ++n)
 	{
 		quiet->renderSample (0.0, 0.0, qL, qR);
-		hit->renderSample (n == settle ? 1.0 : 0.0, 0.0, hL, hR);
+		hit->renderSample (n == 0 ? 1.0 : 0.0, 0.0, hL, hR);
 		if (arrival < 0 && (hL != qL || hR != qR))
-			arrival = n - settle;
+			arrival = n;
 	}
 	EXPECT_EQ (arrival, expected);
 }

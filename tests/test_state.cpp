@@ -178,4 +178,28 @@ TEST (StateStream, RestoreReachesTheEngine)
 	EXPECT_EQ (reactivated->hfDamp, 0.0);
 }
 
+// Hosts that restore after activating: until the first block nothing has
+// sounded, so that restore is the start (no glide, no fade), as one before
+// activation is. After the first block a restore glides and fades as usual.
+TEST (StateStream, RestoreBeforeTheFirstBlockIsTheStart)
+{
+	NQ::PlugState s = NQ::PlugState::startValues ();
+	s.normValue[1] = 1.0; // Mix
+	s.normValue[4] = 0.2; // Size
+	ProbeHolder p (44100);
+	ASSERT_EQ (restore (p.p, image (s)), kResultOk);
+	StereoBlock<double> block (16);
+	block.run (p.p);
+	EXPECT_EQ (p->mixSmoothed, 1.0);
+	EXPECT_FALSE (p->structuralChangePending);
+	EXPECT_EQ (p->fadeGain, 1.0);
+
+	s.normValue[1] = 0.0;
+	s.normValue[4] = 0.5;
+	ASSERT_EQ (restore (p.p, image (s)), kResultOk);
+	block.run (p.p);
+	EXPECT_GT (p->mixSmoothed, 0.9);
+	EXPECT_TRUE (p->structuralChangePending);
+}
+
 } // namespace

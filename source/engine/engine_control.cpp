@@ -85,7 +85,10 @@ void PlugProcessor::mapTargets (bool initial)
 
 	if (initial)
 	{
-		// No glide right after activation.
+		// Right after activation every ring is empty, so there is nothing for a
+		// fade to protect: the delays go in at once (the update forces them) and
+		// the reverb sounds from the first sample. No glide either.
+		structuralChangePending = false;
 		fadeGain = fadeLevel;
 		levelSmoothed = levelTarget;
 		mixSmoothed = mixTarget;

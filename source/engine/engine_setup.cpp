@@ -51,7 +51,8 @@ bool PlugProcessor::prepareEngine ()
 	earlyApDelay1 = static_cast<int32> (samplesPerMs * 4.771 + 0.5);
 	earlyApDelay2 = static_cast<int32> (3.595 * samplesPerMs + 0.5);
 
-	// A value no mapping produces, so the first mapping sees a structural change.
+	// A value no mapping produces, so the first mapping takes Predelay and Size as
+	// changed; being the initial one, it installs them without a fade.
 	lastPredelayMs = lastSizeM3 = -987654321.0;
 
 	fadeLevel = 1.0;
