@@ -51,7 +51,7 @@ struct Options
 	double rate{0.0};
 	std::string encoding;
 	bool noTail{false};
-	double prerollSeconds{1.0};
+	double prerollSeconds{0.0};
 	bool quiet{false};
 
 	std::string input;
@@ -438,9 +438,10 @@ int run (int argc, char** argv)
 	app.add_option ("--encoding", o.encoding, "Output encoding (default: the input's)")
 	    ->check (CLI::IsMember ({"pcm16", "pcm24", "pcm32", "float", "double"}));
 	app.add_flag ("--no-tail", o.noTail, "Stop at the end of the input instead of rendering the reverb tail");
-	app.add_option ("--preroll", o.prerollSeconds,
-	                "Seconds of silence run through the plug-in and discarded before the input; this reverb "
-	                "fades its wet path in over about 0.45 s after activation")
+	app.add_option (
+	       "--preroll", o.prerollSeconds,
+	       "Seconds of silence run through the plug-in and discarded before the input, as a host "
+	       "that plays from before the material does; the reverb sounds from the first sample either way")
 	    ->check (CLI::Range (0.0, 60.0))
 	    ->capture_default_str ();
 	app.add_flag ("-q,--quiet", o.quiet, "Print nothing but warnings, errors and the analysis table");
