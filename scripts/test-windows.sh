@@ -21,7 +21,7 @@ linux=${1:-build-winref}
 if [[ ! -f $linux/CMakeCache.txt ]]; then
   cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNQ_BUILD_TOOLS=OFF >/dev/null
 fi
-targets=(nq_render_scenario editorsnapshot snapshots)
+targets=(nq_render_scenario editorsnapshot snapshots moduleinfo_json)
 # The factory presets are made by the tools, when the tree has them.
 if grep -q '^NQ_BUILD_TOOLS:BOOL=ON' "$linux/CMakeCache.txt"; then targets+=(factory_presets); fi
 cmake --build "$linux" -j "$(nproc)" --target "${targets[@]}"
@@ -50,6 +50,16 @@ trap cleanup EXIT
 start_xvfb
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
   wine wineboot --init >/dev/null 2>&1
+fi
+
+echo "== windows: the bundle's moduleinfo.json, from the module loaded as Windows loads it"
+wine build-win/tools/moduleinfo/moduleinfo.exe build-win/VST3/NQ_VELAROHall.vst3 \
+  build-win/VST3/NQ_VELAROHall.vst3/Contents/Resources/moduleinfo.json
+# The build's bundle is what users get: the same resources as the Linux one.
+if ! diff <(cd "$linux/VST3/NQ_VELAROHall.vst3/Contents/Resources" && find . | LC_ALL=C sort) \
+  <(cd build-win/VST3/NQ_VELAROHall.vst3/Contents/Resources && find . | LC_ALL=C sort); then
+  echo "windows: the bundle's resources differ from the Linux bundle's" >&2
+  exit 1
 fi
 
 echo "== windows: exports, imports and version resource"
