@@ -22,6 +22,7 @@ add_library(nqplug STATIC
   source/engine/engine_samplepath.cpp
   source/engine/engine_early.cpp
   source/engine/engine_late.cpp
+  source/engine/engine_idle.cpp
   source/engine/engine_block.cpp
   source/engine/engine_block_scalar.cpp
   source/engine/engine_block_sse2.cpp

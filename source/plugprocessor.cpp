@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace NQ
@@ -252,11 +253,9 @@ tresult PLUGIN_API PlugProcessor::process (ProcessData& data)
 	AudioBusBuffers& out = data.outputs[0];
 	ScopedFlushDenormals flushDenormals;
 	if (data.symbolicSampleSize != kSample32)
-		processSamples<Sample64> (in.channelBuffers64, in.numChannels, out.channelBuffers64, out.numChannels,
-		                          data.numSamples);
+		processSamples<Sample64> (in, out, data.numSamples);
 	else
-		processSamples<Sample32> (in.channelBuffers32, in.numChannels, out.channelBuffers32, out.numChannels,
-		                          data.numSamples);
+		processSamples<Sample32> (in, out, data.numSamples);
 	return kResultOk;
 }
 
@@ -270,64 +269,174 @@ void PlugProcessor::copyBypassed (ProcessData& data)
 	                     : reinterpret_cast<void**> (in.channelBuffers32);
 	void** outPtrs = wide ? reinterpret_cast<void**> (out.channelBuffers64)
 	                      : reinterpret_cast<void**> (out.channelBuffers32);
+	out.silenceFlags = 0;
 	if (!inPtrs || !outPtrs)
 		return;
 	const size_t bytes = static_cast<size_t> (data.numSamples) * (wide ? 8u : 4u);
 	const int32 channels = in.numChannels < out.numChannels ? in.numChannels : out.numChannels;
-	for (int32 c = 0; c < channels; ++c)
-		if (inPtrs[c] && outPtrs[c] && inPtrs[c] != outPtrs[c])
+	for (int32 c = 0; c < channels && c < 64; ++c)
+	{
+		if (!inPtrs[c] || !outPtrs[c])
+			continue;
+		const uint64 bit = uint64 (1) << c;
+		if (in.silenceFlags & bit)
+		{
+			// Silent as the host says, whatever its buffer holds.
+			if (inPtrs[c] != outPtrs[c])
+				std::memset (outPtrs[c], 0, bytes);
+			out.silenceFlags |= bit;
+		}
+		else if (inPtrs[c] != outPtrs[c])
 			std::memmove (outPtrs[c], inPtrs[c], bytes);
+	}
 }
 
-template <typename Sample>
-void PlugProcessor::processSamples (Sample** in, int32 numIn, Sample** out, int32 numOut, int32 numSamples)
+namespace
 {
+template <typename Sample> Sample** channelsOf (AudioBusBuffers& bus);
+template <> Sample64** channelsOf<Sample64> (AudioBusBuffers& bus)
+{
+	return bus.channelBuffers64;
+}
+template <> Sample32** channelsOf<Sample32> (AudioBusBuffers& bus)
+{
+	return bus.channelBuffers32;
+}
+
+/** Whether a channel is digital silence: zeros of either sign, or values the
+    engine takes as silence (not numbers, infinities). Without an early exit
+    inside a stretch, so that it runs in registers. */
+template <typename Sample> bool isSilent (const Sample* x, int32 n)
+{
+	constexpr int32 kStretch = 64;
+	constexpr Sample kLargest = std::numeric_limits<Sample>::max ();
+	for (int32 at = 0; at < n; at += kStretch)
+	{
+		const int32 end = n - at < kStretch ? n : at + kStretch;
+		bool sound = false;
+		for (int32 k = at; k < end; ++k)
+		{
+			const Sample a = std::fabs (x[k]);
+			sound |= (a > Sample (0)) & (a <= kLargest);
+		}
+		if (sound)
+			return false;
+	}
+	return true;
+}
+} // namespace
+
+template <typename Sample>
+void PlugProcessor::processSamples (AudioBusBuffers& inBus, AudioBusBuffers& outBus, int32 numSamples)
+{
+	Sample** in = channelsOf<Sample> (inBus);
+	Sample** out = channelsOf<Sample> (outBus);
+	const int32 numIn = inBus.numChannels, numOut = outBus.numChannels;
+	outBus.silenceFlags = 0;
 	Sample* outL = (out && numOut > 0) ? out[0] : nullptr;
 	Sample* outR = (out && numOut > 1) ? out[1] : nullptr;
+	uint64 outFlags = (outL ? 1u : 0u) | (outR ? 2u : 0u);
 	if (!outL)
 		outL = outR, outR = nullptr;
 	if (!outL)
 		return; // nowhere to write
+	auto putSilence = [&]
+	{
+		std::memset (outL, 0, sizeof (Sample) * static_cast<size_t> (numSamples));
+		if (outR)
+			std::memset (outR, 0, sizeof (Sample) * static_cast<size_t> (numSamples));
+		outBus.silenceFlags = outFlags;
+	};
 
 	if (!delayLinesHeld ())
 	{
 		// Not prepared (activation failed): silence, and the engine is not touched.
-		for (int32 k = 0; k < numSamples; ++k)
-		{
-			outL[k] = 0;
-			if (outR)
-				outR[k] = 0;
-		}
+		putSilence ();
 		return;
 	}
 
+	// A mono input feeds both channels; a channel the host flags as silent is
+	// zeros, whatever its buffer holds.
 	const Sample* inL = (in && numIn > 0) ? in[0] : nullptr;
 	const Sample* inR = (in && numIn > 1) ? in[1] : nullptr;
+	uint64 bitL = 1, bitR = 2;
 	if (!inL)
-		inL = inR;
+		inL = inR, bitL = bitR;
 	if (!inR)
-		inR = inL; // a mono input feeds both channels
+		inR = inL, bitR = bitL;
+	if (inBus.silenceFlags & bitL)
+		inL = nullptr;
+	if (inBus.silenceFlags & bitR)
+		inR = nullptr;
+	const bool silentIn = (!inL || isSilent (inL, numSamples)) && (!inR || isSilent (inR, numSamples));
 
-	double l = 0.0, r = 0.0, yL = 0.0, yR = 0.0;
-	if (inL && outR)
+	// Silent input and a reverb that has died away: nothing to compute.
+	const bool controlsAtRest = smoothersSettled && !structuralChangePending && !fadeInActive;
+	if (engineIdle)
+	{
+		if (silentIn && controlsAtRest)
+		{
+			clearIdleRings (kIdleClearSlotsPerFrame * numSamples);
+			putSilence ();
+			return;
+		}
+		wakeFromIdle ();
+	}
+	else if (silentIn && quietFrames >= delayLength && readyToIdle ())
+	{
+		enterIdle ();
+		clearIdleRings (kIdleClearSlotsPerFrame * numSamples);
+		putSilence ();
+		return;
+	}
+
+	const int32 from = writePos;
+	if (outR)
 	{
 		// The normal stereo case, a block at a time. Both inputs of a frame are
 		// read before either output is written, so in-place buffers work.
-		renderBlock (inL, inR, outL, outR, numSamples);
+		renderBlockOf (inL, inR, outL, outR, numSamples);
+	}
+	else
+	{
+		double yL = 0.0, yR = 0.0;
+		for (int32 k = 0; k < numSamples; ++k)
+		{
+			renderSample (inL ? static_cast<double> (inL[k]) : 0.0, inR ? static_cast<double> (inR[k]) : 0.0,
+			              yL, yR);
+			outL[k] = static_cast<Sample> (yL);
+		}
+	}
+	// Silence in: count the frames whose writes have died away below the bound.
+	if (silentIn && ringWritesBelowIdleBound (from, numSamples))
+		quietFrames = numSamples < delayLength - quietFrames ? quietFrames + numSamples : delayLength;
+	else
+		quietFrames = 0;
+}
+
+template <typename Sample>
+void PlugProcessor::renderBlockOf (const Sample* inL, const Sample* inR, Sample* outL, Sample* outR,
+                                   int32 frames)
+{
+	if (inL && inR)
+	{
+		renderBlock (inL, inR, outL, outR, frames);
 		return;
 	}
-	for (int32 k = 0; k < numSamples; ++k)
+	const Sample* zeros;
+	if constexpr (sizeof (Sample) == 8)
+		zeros = zeroInput64;
+	else
+		zeros = zeroInput32;
+	for (int32 done = 0; done < frames;)
 	{
-		l = inL ? static_cast<double> (inL[k]) : 0.0;
-		r = inR ? static_cast<double> (inR[k]) : 0.0;
-		renderSample (l, r, yL, yR);
-		outL[k] = static_cast<Sample> (yL);
-		if (outR)
-			outR[k] = static_cast<Sample> (yR);
+		const int32 n = frames - done < kZeroFrames ? frames - done : kZeroFrames;
+		renderBlock (inL ? inL + done : zeros, inR ? inR + done : zeros, outL + done, outR + done, n);
+		done += n;
 	}
 }
 
-template void PlugProcessor::processSamples<Sample32> (Sample32**, int32, Sample32**, int32, int32);
-template void PlugProcessor::processSamples<Sample64> (Sample64**, int32, Sample64**, int32, int32);
+template void PlugProcessor::processSamples<Sample32> (AudioBusBuffers&, AudioBusBuffers&, int32);
+template void PlugProcessor::processSamples<Sample64> (AudioBusBuffers&, AudioBusBuffers&, int32);
 
 } // namespace NQ

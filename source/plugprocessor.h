@@ -7,8 +7,8 @@
 
 #include "engine/engine_block.h"
 #include "plugids.h"
-#include "plugstate.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
+#include "plugstate.h"
 #include "public.sdk/source/vst/vstaudioeffect.h"
 #include "statemailbox.h"
 
@@ -63,8 +63,14 @@ protected:
 	void intakeParameterChanges (Steinberg::Vst::IParameterChanges* changes);
 	/** Stores the last point of a queue for one of our parameters; false for any other. */
 	bool storeLastPoint (Steinberg::Vst::IParamValueQueue* queue);
+	/** One block through the engine, or zeros while it idles; sets or clears
+	    the output's silence flags. */
 	template <typename Sample>
-	void processSamples (Sample** in, int32 numIn, Sample** out, int32 numOut, int32 numSamples);
+	void processSamples (Steinberg::Vst::AudioBusBuffers& in, Steinberg::Vst::AudioBusBuffers& out,
+	                     int32 numSamples);
+	/** renderBlock, with channels the host flags as silent read as zeros. */
+	template <typename Sample>
+	void renderBlockOf (const Sample* inL, const Sample* inR, Sample* outL, Sample* outR, int32 frames);
 	void copyBypassed (Steinberg::Vst::ProcessData& data);
 	/** Audio thread: adopt a state that the main thread restored while active. */
 	bool adoptRestoredState ();
@@ -110,6 +116,19 @@ protected:
 	int32 stepFadeOnly (int32 from, int32 to);
 	/** Chooses the audio pass's instruction set; false if this processor lacks it. */
 	bool useEngineIsa (EngineIsa isa);
+
+	//---engine: going idle and waking (engine/engine_idle.cpp)------------------
+	/** Whether every ring slot written from writePos `from` on, for `frames`
+	    frames, lies below the idle bound. */
+	bool ringWritesBelowIdleBound (int32 from, int32 frames) const;
+	/** Whether the filters' memories lie below it, and no glide, fade or hold runs. */
+	bool readyToIdle () const;
+	/** Zeroes the filters' memories and starts zeroing the rings. */
+	void enterIdle ();
+	/** Zeroes up to `slots` more slots of every ring. */
+	void clearIdleRings (int32 slots);
+	/** Zeroes what is left of the rings: the engine resumes from silence. */
+	void wakeFromIdle ();
 
 	//---engine: coefficients (engine/engine_coefficients.cpp)----------------
 	void updateCoefficients (double effectiveDecayMs, double hfDecayRatio, bool force);
@@ -196,6 +215,19 @@ protected:
 	bool controlsSettled{false};
 	bool smoothersSettled{false};
 	bool coefficientsCurrent{false};
+
+	//---idle: silent input and a reverb decayed below kIdleBound---------------
+	/** Frames in a row of silent input whose every ring write lay below the
+	    bound (at most delayLength: then every slot of every ring does). */
+	int32 quietFrames{0};
+	/** The engine renders nothing and puts out zeros. */
+	bool engineIdle{false};
+	/** Ring slots [0, idleCleared) are zero since the engine went idle. */
+	int32 idleCleared{0};
+	/** Read in place of the channels the host flags as silent. */
+	static constexpr int32 kZeroFrames = 512;
+	alignas (64) double zeroInput64[kZeroFrames]{};
+	alignas (64) float zeroInput32[kZeroFrames]{};
 
 	//---coefficients---------------------------------------------------------------
 	double dryGain{0.0};

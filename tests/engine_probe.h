@@ -33,6 +33,7 @@ struct EngineProbe : NQ::PlugProcessor
 	using PlugProcessor::earlyApIn2;
 	using PlugProcessor::earlyApOut1;
 	using PlugProcessor::earlyApOut2;
+	using PlugProcessor::engineIdle;
 	using PlugProcessor::engineIsa;
 	using PlugProcessor::fadeGain;
 	using PlugProcessor::fadeInActive;
@@ -72,6 +73,7 @@ struct EngineProbe : NQ::PlugProcessor
 	using PlugProcessor::predelaySamples;
 	using PlugProcessor::processEarlyDiffusion;
 	using PlugProcessor::processLateNetwork;
+	using PlugProcessor::quietFrames;
 	using PlugProcessor::renderSample;
 	using PlugProcessor::rvbTimeMs;
 	using PlugProcessor::sampleRate;

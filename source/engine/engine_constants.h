@@ -21,6 +21,19 @@ inline constexpr double kMinSampleRate = 1.0;
 /** The input low-pass cut-off is held below this share of the sample rate. */
 inline constexpr double kLpCutLimitFraction = 0.49;
 
+/** An engine whose input is silent goes idle once every value it holds lies
+    below this: 2^-48 of full scale, some 289 dB down. The taps that sum
+    sixteen lines, the output high-passes and Level (+12 dB at most) raise a
+    value by less than 2^8, so what an idle engine no longer puts out stays
+    below 2^-40 (241 dB down), far below any converter. What the 1e-18 added
+    to every input keeps alive settles near 2e-18, some 65 dB below the bound. */
+inline constexpr double kIdleBound = 0x1p-48;
+/** What an idle engine leaves out of its output: less than this. */
+inline constexpr double kIdleOutputBound = 0x1p-40;
+/** Ring slots an idle engine zeroes per frame it is called for, so that going
+    idle costs a bounded share of any block rather than one long clear. */
+inline constexpr int32_t kIdleClearSlotsPerFrame = 16;
+
 /** The two early allpasses ring for these times (ms). */
 inline constexpr double kEarlyApTime1Ms = 4.771;
 inline constexpr double kEarlyApTime2Ms = 3.595;

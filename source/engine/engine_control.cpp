@@ -36,10 +36,18 @@ void PlugProcessor::mapParameters (bool initial)
 void PlugProcessor::mapTargets (bool initial)
 {
 	++mappingRuns;
-	controlsSettled = smoothersSettled = coefficientsCurrent = false;
 	double x[kNumEngineParams];
+	bool anyMoved = false;
 	for (int i = 0; i < kNumEngineParams; ++i)
+	{
 		x[i] = engineNorm (plugState.normValue[i], i);
+		anyMoved |= std::bit_cast<uint64_t> (x[i]) != std::bit_cast<uint64_t> (mappedNorm[i]);
+	}
+	// The same values again (hosts resend automation every block) leave every
+	// target, detector and coefficient as it is, so an idle engine stays idle.
+	if (!anyMoved && !initial)
+		return;
+	controlsSettled = smoothersSettled = coefficientsCurrent = false;
 
 	// Each target depends on its own normalized value alone; one whose value
 	// has not changed since the last mapping keeps what the formula gave it.
@@ -53,6 +61,7 @@ void PlugProcessor::mapTargets (bool initial)
 	if (changed (0))
 		levelTarget = mathExp10 (2.4000000000000004 * x[0] - 1.8);
 	mixTarget = x[1];
+	mappedNorm[1] = x[1];
 	// Predelay: 0, then 1 to 250 ms (250^x).
 	if (changed (2))
 		predelayMs = x[2] == 0.0 ? 0.0 : mathExp10 (2.3979400086720375 * x[2]);
@@ -66,6 +75,7 @@ void PlugProcessor::mapTargets (bool initial)
 	if (changed (5))
 		diffusionTarget = x[5] == 0.0 ? 0.0 : 0.1 * mathExp10 (x[5]);
 	hfDamp = 0.94 * x[6];
+	mappedNorm[6] = x[6];
 	// LPCut: 500 to 16000 Hz (500 * 32^x).
 	if (changed (7))
 		lpCutHz = 500.0 * mathExp10 (1.505149978319906 * x[7]);

@@ -94,6 +94,10 @@ bool PlugProcessor::prepareEngine ()
 	useEngineIsa (widestEngineIsa ());
 	runControlsSteady = false;
 
+	// Every ring is zero: silence in may idle the engine at once.
+	engineIdle = false;
+	quietFrames = delayLength;
+
 	invalidateCoefficientCache ();
 	mapParameters (true);
 	return true;
