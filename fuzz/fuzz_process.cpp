@@ -423,27 +423,61 @@ private:
 		data.outputs = &outBus;
 		data.numSamples = frames;
 
-		// The input as it was, for the bypass check after an in-place block.
-		const std::vector<Sample> inL (in[0].begin (), in[0].begin () + frames);
-		const std::vector<Sample> inR (in[1].begin (), in[1].begin () + frames);
+		// Now and then the host flags input channels as silent and leaves
+		// anything in their buffers; and it may leave stale flags on the output.
+		if (r.pick (4) == 0)
+		{
+			inBus.silenceFlags = r.pick (4) == 0 ? r.u64 () : r.pick (4);
+			static constexpr double kGarbage[] = {kNaN, kInf, 1e30, -3.0};
+			for (size_t c = 0; c < 3; ++c)
+				if (inBus.silenceFlags & (uint64 (1) << c))
+					for (size_t k = 0; k < end; ++k)
+						in[c][k] = static_cast<Sample> (kGarbage[(k + c) % std::size (kGarbage)]);
+		}
+		if (r.pick (4) == 0)
+			outBus.silenceFlags = r.u64 ();
+		const auto silentIn = [&] (size_t c) { return (inBus.silenceFlags >> c) & 1; };
+
+		// The input as it was (zeros where flagged), for the bypass check after an in-place block.
+		std::vector<Sample> inL (in[0].begin (), in[0].begin () + frames);
+		std::vector<Sample> inR (in[1].begin (), in[1].begin () + frames);
+		if (silentIn (0))
+			std::fill (inL.begin (), inL.end (), Sample (0));
+		if (silentIn (1))
+			std::fill (inR.begin (), inR.end (), Sample (0));
 
 		data.inputParameterChanges = parameterChanges ();
 		check (processor->process (data) == kResultOk, "process always succeeds");
 
 		for (size_t c = 0; c < 3; ++c)
 			check (in[c][end] == kMarker && out[c][end] == kMarker, "nothing is written past the block");
-		// Channels the plug-in leaves alone hold 0 or the input, so every one is checked.
+		// Channels the plug-in leaves alone hold 0 or the input, so every one is
+		// checked, but for an input the host flagged silent that nothing wrote over.
 		const bool inPlace = outChannels == inPtr;
 		for (const auto* buffers : {&in, &out})
-			for (const auto& channel : *buffers)
+			for (size_t c = 0; c < 3; ++c)
+			{
+				// (in place, the processor writes its two outputs over them)
+				const bool written = inPlace && c < 2 && static_cast<int32> (c) < outBus.numChannels &&
+				                     data.numInputs > 0 && data.numOutputs > 0;
+				if (buffers == &in && silentIn (c) && !written)
+					continue;
 				for (size_t k = 0; k < end; ++k)
 				{
-					const double v = std::fabs (static_cast<double> (channel[k]));
+					const double v = std::fabs (static_cast<double> ((*buffers)[c][k]));
 					check (std::isfinite (v), "the output is finite");
 					check (v <= nqtest::kOutputLimit, "the output is within the output limit");
 					if (buffers == (inPlace ? &in : &out))
 						peakReport.peak = std::max (peakReport.peak, v);
 				}
+			}
+		// An output channel flagged silent holds zeros.
+		if (frames > 0 && data.numInputs > 0 && data.numOutputs > 0 && outChannels)
+			for (int32 c = 0; c < std::min (outBus.numChannels, 3); ++c)
+				if (((outBus.silenceFlags >> c) & 1) && outChannels[c])
+					check (std::all_of (outChannels[c], outChannels[c] + frames,
+					                    [] (Sample x) { return x == 0; }),
+					       "an output flagged silent holds zeros");
 		// Bypassed with separate buffers, a channel with a source is a copy of it.
 		if (bypassed && data.numInputs > 0 && data.numOutputs > 0 && inChannels && outChannels == outPtr)
 			for (int32 c = 0; c < std::min (inBus.numChannels, outBus.numChannels) && c < 2; ++c)

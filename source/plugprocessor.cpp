@@ -281,9 +281,8 @@ void PlugProcessor::copyBypassed (ProcessData& data)
 		const uint64 bit = uint64 (1) << c;
 		if (in.silenceFlags & bit)
 		{
-			// Silent as the host says, whatever its buffer holds.
-			if (inPtrs[c] != outPtrs[c])
-				std::memset (outPtrs[c], 0, bytes);
+			// Silent as the host says, whatever its buffer holds: zeros, in place too.
+			std::memset (outPtrs[c], 0, bytes);
 			out.silenceFlags |= bit;
 		}
 		else if (inPtrs[c] != outPtrs[c])
