@@ -7,11 +7,13 @@
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 namespace NQ
 {
@@ -251,7 +253,6 @@ tresult PLUGIN_API PlugProcessor::process (ProcessData& data)
 
 	AudioBusBuffers& in = data.inputs[0];
 	AudioBusBuffers& out = data.outputs[0];
-	ScopedFlushDenormals flushDenormals;
 	if (data.symbolicSampleSize != kSample32)
 		processSamples<Sample64> (in, out, data.numSamples);
 	else
@@ -303,22 +304,40 @@ template <> Sample32** channelsOf<Sample32> (AudioBusBuffers& bus)
 }
 
 /** Whether a channel is digital silence: zeros of either sign, or values the
-    engine takes as silence (not numbers, infinities). Without an early exit
-    inside a stretch, so that it runs in registers. */
+    engine takes as silence (not numbers, infinities). */
 template <typename Sample> bool isSilent (const Sample* x, int32 n)
 {
-	constexpr int32 kStretch = 64;
-	constexpr Sample kLargest = std::numeric_limits<Sample>::max ();
-	for (int32 at = 0; at < n; at += kStretch)
-	{
-		const int32 end = n - at < kStretch ? n : at + kStretch;
-		bool sound = false;
-		for (int32 k = at; k < end; ++k)
+	// Silence is almost always +0.0 throughout: all bits clear, which an OR
+	// over the raw words tells in registers.
+	// Eight words side by side keep several registers busy at once.
+	using Bits = std::conditional_t<sizeof (Sample) == 8, uint64_t, uint32_t>;
+	constexpr int32 kSide = 8;
+	Bits lanes[kSide] = {};
+	int32 k = 0;
+	for (; k + kSide <= n; k += kSide)
+		for (int32 j = 0; j < kSide; ++j)
 		{
-			const Sample a = std::fabs (x[k]);
-			sound |= (a > Sample (0)) & (a <= kLargest);
+			Bits b;
+			std::memcpy (&b, x + k + j, sizeof b);
+			lanes[j] |= b;
 		}
-		if (sound)
+	Bits any = 0;
+	for (; k < n; ++k)
+	{
+		Bits b;
+		std::memcpy (&b, x + k, sizeof b);
+		any |= b;
+	}
+	for (Bits lane : lanes)
+		any |= lane;
+	if (any == 0)
+		return true;
+	// Otherwise sound, or -0.0 and values that are no numbers: sample by sample.
+	constexpr Sample kLargest = std::numeric_limits<Sample>::max ();
+	for (int32 k = 0; k < n; ++k)
+	{
+		const Sample a = std::fabs (x[k]);
+		if (a > Sample (0) && a <= kLargest)
 			return false;
 	}
 	return true;
@@ -341,9 +360,9 @@ void PlugProcessor::processSamples (AudioBusBuffers& inBus, AudioBusBuffers& out
 		return; // nowhere to write
 	auto putSilence = [&]
 	{
-		std::memset (outL, 0, sizeof (Sample) * static_cast<size_t> (numSamples));
+		std::fill_n (outL, numSamples, Sample (0));
 		if (outR)
-			std::memset (outR, 0, sizeof (Sample) * static_cast<size_t> (numSamples));
+			std::fill_n (outR, numSamples, Sample (0));
 		outBus.silenceFlags = outFlags;
 	};
 
@@ -375,7 +394,8 @@ void PlugProcessor::processSamples (AudioBusBuffers& inBus, AudioBusBuffers& out
 	{
 		if (silentIn && controlsAtRest)
 		{
-			clearIdleRings (kIdleClearSlotsPerFrame * numSamples);
+			if (idleCleared < delayLength)
+				clearIdleRings (kIdleClearSlotsPerFrame * numSamples);
 			putSilence ();
 			return;
 		}
@@ -389,6 +409,7 @@ void PlugProcessor::processSamples (AudioBusBuffers& inBus, AudioBusBuffers& out
 		return;
 	}
 
+	ScopedFlushDenormals flushDenormals;
 	const int32 from = writePos;
 	if (outR)
 	{
