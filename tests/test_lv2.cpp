@@ -728,6 +728,58 @@ TEST_F (Lv2Bundle, PortsSetBeforeTheFirstBlockHoldFromItsFirstSample)
 }
 
 //------------------------------------------------------------------------
+// The LV2 edition idles as the VST 3 bundle does, though its hosts send no
+// silence flags: once a burst's tail has died away its output is exact zeros,
+// and one lone sample wakes it, bit for bit as in the VST 3 bundle.
+TEST_F (Lv2Bundle, IdlesAndWakesAsTheVst3BundleDoes)
+{
+	const double rate = 48000.;
+	const auto at = [&] (double seconds) { return static_cast<size_t> (seconds * rate); };
+	std::vector<float> inL, inR;
+	burstAtHead (inL, inR, rate, at (8.0));
+	const size_t lone = at (4.0) + 5;
+	inL[lone] = 0.5f;
+
+	Instance lv2 (host, rate);
+	ASSERT_TRUE (lv2.ok ());
+	lv2.controls[NQ::kRvbTimeId] = 0.6f;
+	lv2.activate ();
+	hostkit::Host vst3;
+	ASSERT_TRUE (vst3.open (kVst3Bundle)) << vst3.error ();
+	NQ::PlugState shortest = NQ::PlugState::startValues ();
+	shortest.normValue[NQ::kRvbTimeId - 1] =
+	    vst3.controller ()->plainParamToNormalized (NQ::kRvbTimeId, 0.6f);
+	ASSERT_TRUE (vst3.setState (stateBytes (shortest)));
+	ASSERT_TRUE (vst3.setup (rate, 512, Vst::kSample32));
+	ASSERT_TRUE (vst3.setActive (true));
+
+	std::vector<float> lv2L, lv2R, vstL (inL.size ()), vstR (inL.size ());
+	for (size_t from = 0; from < inL.size (); from += 512)
+	{
+		const auto n = static_cast<uint32_t> (std::min<size_t> (512, inL.size () - from));
+		lv2.run (inL.data () + from, inR.data () + from, n, lv2L, lv2R);
+		std::vector<float> l (inL.begin () + static_cast<long> (from),
+		                      inL.begin () + static_cast<long> (from + n));
+		std::vector<float> r (inR.begin () + static_cast<long> (from),
+		                      inR.begin () + static_cast<long> (from + n));
+		float* in[] = {l.data (), r.data ()};
+		float* out[] = {vstL.data () + from, vstR.data () + from};
+		vst3.process (in, out, static_cast<int32> (n));
+	}
+	EXPECT_TRUE (sameBits (lv2L, vstL));
+	EXPECT_TRUE (sameBits (lv2R, vstR));
+	const auto zerosBetween = [&] (size_t from, size_t to)
+	{
+		return std::all_of (lv2L.begin () + static_cast<long> (from), lv2L.begin () + static_cast<long> (to),
+		                    [] (float x) { return x == 0.f; });
+	};
+	// Idle well before the lone sample's block, awake in it, idle again by the end.
+	EXPECT_TRUE (zerosBetween (at (3.5), lone / 512 * 512));
+	EXPECT_NE (lv2L[lone], 0.f);
+	EXPECT_TRUE (zerosBetween (at (7.9), at (8.0)));
+}
+
+//------------------------------------------------------------------------
 TEST_F (Lv2Bundle, OutOfRangeValuesAreClampedAndNonFiniteOnesIgnored)
 {
 	const auto render = [&] (const std::vector<std::pair<uint32_t, float>>& settings)
