@@ -4,7 +4,7 @@
 //   b  Mix, Diffusion and Level gliding (a new value every block)
 //   c  Rvb Time, HFDamp and LPCut changing every block
 //   d  a Size change in progress (fade out and hold)
-//   e  digital silence, five minutes after a burst
+//   e  digital silence, five minutes after a burst: the engine idles
 //   f  the floor: the same engine with its coefficients frozen
 //   fdn  a bare sixteen-line FDN (reads, damping, Hadamard, compensation, writes)
 //   isa  steady state on each instruction set (0 scalar, 1 SSE2, 2 AVX2, 3 AVX-512F)
@@ -253,7 +253,7 @@ void BM_SteadyOnIsa (benchmark::State& state)
 	p->release ();
 }
 
-#define NQ_BLOCKS ->Arg (32)->Arg (128)->Arg (512)->Arg (4096)
+#define NQ_BLOCKS ->Arg (32)->Arg (128)->Arg (512)->Arg (1024)->Arg (4096)
 BENCHMARK_TEMPLATE (BM_Process, double, kSteady) NQ_BLOCKS;
 BENCHMARK_TEMPLATE (BM_Process, float, kSteady) NQ_BLOCKS;
 BENCHMARK_TEMPLATE (BM_Process, double, kGliding) NQ_BLOCKS;

@@ -3,6 +3,8 @@
 
   bench-table.py BENCH_JSON [LABEL]
       Google Benchmark JSON (median aggregates): ns per frame per scenario and block size.
+  bench-table.py --session TSV
+      nq_bench_session output: the session model's cost per module, and the time to idle.
   bench-table.py --side-by-side TSV [LABEL] [BASELINE]
       nq_bench_modules output (scenario, module, ns per frame): baseline, current
       and Windows side by side, with the ratios the engine is held to.
@@ -17,12 +19,12 @@ NAMES = {
     "kGliding": "b  Mix, Diffusion, Level gliding",
     "kDirect": "c  Rvb Time, HFDamp, LPCut every block",
     "kFade": "d  Size change in progress",
-    "kSilence": "e  silence, 5 min after a burst",
+    "kSilence": "e  idle: silence, 5 min after a burst",
     "kFloor": "f  per-sample path, coefficients frozen",
     "fdn": "bare 16-line FDN, per sample",
 }
 ORDER = list(NAMES)
-BLOCKS = ["32", "128", "512", "4096"]
+BLOCKS = ["32", "128", "512", "1024", "4096"]
 ISAS = ["scalar", "SSE2", "AVX2", "AVX-512F"]
 
 
@@ -65,6 +67,16 @@ def google_table(path, label):
             ratio = f"{v / ref:.2f} x" if v and ref else "-"
             print(f"| {NAMES[s]} | " + " | ".join(row) + f" | {ratio} |")
         print()
+    print("### An idle instance against steady state, per block size\n")
+    print("| blocks | " + " | ".join(f"{b} frames" for b in BLOCKS) + " |")
+    print("|---|" + "---|" * len(BLOCKS))
+    for width in ("double", "float"):
+        row = []
+        for blk in BLOCKS:
+            idle, steady = cells.get(("kSilence", width, blk)), cells.get(("kSteady", width, blk))
+            row.append(f"{100 * idle / steady:.1f} %" if idle and steady else "-")
+        print(f"| {64 if width == 'double' else 32}-bit | " + " | ".join(row) + " |")
+    print()
     if isa:
         print("### Steady state on each instruction set (64-bit, 128 frames)\n")
         print("| " + " | ".join(ISAS[i] for i in sorted(isa)) + " |")
@@ -80,7 +92,7 @@ SCENARIOS = [
     ("gliding-256", "copy-64bit-256", "Mix, Diffusion, Level gliding, 256 frames"),
     ("direct-128", "copy-64bit-128", "Rvb Time, HFDamp, LPCut every 128-frame block"),
     ("fade-256", "copy-64bit-256", "Size change in progress, 256 frames"),
-    ("silence-256", "copy-64bit-256", "silence, 5 min after a burst, 256 frames"),
+    ("silence-256", "copy-64bit-256", "idle: silence, 5 min after a burst, 256 frames"),
 ]
 
 
@@ -121,20 +133,30 @@ def side_by_side(path, label, baseline):
     steady = "steady-64bit-256"
     targets = [
         ("steady state against the baseline", ns(steady, "current") / ns(steady, "baseline")
-         if ns(steady, "baseline") else None, "<= 1.05", lambda r: r <= 1.05),
+         if ns(steady, "baseline") else None, "<= 1.03", lambda r: r <= 1.03),
         ("Mix, Diffusion, Level gliding against steady", ratio("gliding-256", steady), "<= 1.3",
          lambda r: r <= 1.3),
         ("Rvb Time, HFDamp, LPCut every 128-frame block against steady (128)",
          ratio("direct-128", "steady-64bit-128"), "<= 1.15", lambda r: r <= 1.15),
         ("Size change in progress against steady", ratio("fade-256", steady), "<= 1.3", lambda r: r <= 1.3),
-        ("long silence against steady", ratio("silence-256", steady), "0.95 to 1.05",
-         lambda r: 0.95 <= r <= 1.05),
+        ("steady state against the baseline, 128 frames", ns("steady-64bit-128", "current") /
+         ns("steady-64bit-128", "baseline") if ns("steady-64bit-128", "baseline") else None, "<= 1.03",
+         lambda r: r <= 1.03),
+        ("Mix, Diffusion, Level gliding against the baseline", ns("gliding-256", "current") /
+         ns("gliding-256", "baseline") if ns("gliding-256", "baseline") else None, "<= 1.03",
+         lambda r: r <= 1.03),
+        ("Rvb Time, HFDamp, LPCut every block against the baseline", ns("direct-128", "current") /
+         ns("direct-128", "baseline") if ns("direct-128", "baseline") else None, "<= 1.03",
+         lambda r: r <= 1.03),
+        ("idle (silence after a burst) against steady", ratio("silence-256", steady), "<= 0.03",
+         lambda r: r <= 0.03),
         ("32-bit against 64-bit blocks", ratio("steady-32bit-256", steady), "about 1 (0.95 to 1.05)",
          lambda r: 0.95 <= r <= 1.05),
         ("Windows under wine against Linux, steady", ns(steady, "windows") / ns(steady, "current")
          if ns(steady, "windows") else None, "<= 1.15", lambda r: r <= 1.15),
-        ("Windows under wine against Linux, every scenario (the worst)", max(
-            (ns(x, "windows") / ns(x, "current") for x, _, _ in SCENARIOS if ns(x, "windows") and ns(x, "current")),
+        ("Windows under wine against Linux, every sounding scenario (the worst)", max(
+            (ns(x, "windows") / ns(x, "current") for x, _, _ in SCENARIOS
+             if x != "silence-256" and ns(x, "windows") and ns(x, "current")),
             default=None), "<= 1.15", lambda r: r <= 1.15),
     ]
     print("| target | measured | goal | |")
@@ -148,8 +170,46 @@ def side_by_side(path, label, baseline):
 SCENARIOS_COPY = [(s, c) for s, c, _ in SCENARIOS]
 
 
+def session(path):
+    """nq_bench_session output: the song's cost per module, and the time each preset takes to go idle."""
+    cost, idle = {}, []
+    for line in open(path):
+        parts = line.strip().split("\t")
+        if parts[0] == "session" and len(parts) == 3:
+            cost[parts[1]] = float(parts[2])
+        elif parts[0] == "time-to-idle" and len(parts) == 4:
+            idle.append((parts[1], parts[2], float(parts[3])))
+    print("## The session model\n")
+    print("`nq_bench_session`: 32 instances at 48 kHz in 128-frame 32-bit blocks play a 96-second song; each is fed"
+          " its own pink noise in 24-second passages, 3 s apart from the next instance's, so a quarter of them"
+          " sound at any time, and runs the factory presets in turn. Processor time inside `process()` for the"
+          " whole song, the median of the repetitions (the modules take turns).\n")
+    print("| module | seconds for the song | per instance and second of audio | against the baseline |")
+    print("|---|---|---|---|")
+    base = cost.get("baseline")
+    for module, t in cost.items():
+        per = t / 32 / 96 * 1e6
+        print(f"| {module} | {t:.2f} | {per:.0f} us | {t / base:.2f} |" if base else f"| {module} | {t:.2f} | {per:.0f} us | - |")
+    print()
+    if base and "current" in cost:
+        r = cost["current"] / base
+        print("| target | measured | goal | |")
+        print("|---|---|---|---|")
+        print(f"| the session against the baseline | {r:.2f} | <= 0.4 | {'met' if r <= 0.4 else 'missed'} |")
+        print()
+    if idle:
+        print("From the last sample of ten seconds of noise to the first block flagged silent:\n")
+        print("| module | preset | seconds to idle |")
+        print("|---|---|---|")
+        for module, preset, t in idle:
+            print(f"| {module} | {preset} | {t:.2f} |")
+        print()
+
+
 def main():
-    if sys.argv[1] == "--side-by-side":
+    if sys.argv[1] == "--session":
+        session(sys.argv[2])
+    elif sys.argv[1] == "--side-by-side":
         side_by_side(sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else "",
                      sys.argv[4] if len(sys.argv) > 4 else "the baseline")
     else:

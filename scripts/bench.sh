@@ -8,8 +8,10 @@
 #     first, side by side in one run: the modules built from this tree and from
 #     REV (default 35d88a8), loaded as a host loads them, scenario after
 #     scenario in turn, and this tree's Windows module under wine; then the
-#     table above. REV is exported (git archive) into build-bench-base; no
-#     checkout or worktree is touched. REPS sets the repetitions (default 15).
+#     table above; and the session model (nq_bench_session) on both modules.
+#     REV is exported (git archive) into build-bench-base; no checkout or
+#     worktree is touched. REPS sets the repetitions (default 15), SESSION_REPS
+#     those of the session model (default 3).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -56,6 +58,9 @@ if [[ -n $baseline ]]; then
   wine build-bench-win/bench/nq_bench_modules.exe --reps "$reps" \
     "windows=build-bench-win/VST3/NQ_VELAROHall.vst3" | tr -d '\r' |
     sed 's/\tcopy\t/\tcopy-windows\t/' >> "$sideBySide"
+  session=build-bench/session.tsv
+  ./build-bench/bench/nq_bench_session --reps "${SESSION_REPS:-3}" presets/factory-presets.tsv \
+    "baseline=$base/build/VST3/NQ_VELAROHall.vst3" "current=build-bench/VST3/NQ_VELAROHall.vst3" > "$session"
 fi
 
 out=build-bench/bench.json
@@ -64,6 +69,7 @@ out=build-bench/bench.json
 {
   if [[ -n $sideBySide ]]; then
     python3 scripts/bench-table.py --side-by-side "$sideBySide" "$label" "$baseline ($sha)"
+    python3 scripts/bench-table.py --session "$session"
   fi
   python3 scripts/bench-table.py "$out" "$label"
 } > bench/results.md
