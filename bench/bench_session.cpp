@@ -4,13 +4,14 @@
 //   nq_bench_session [--reps N] [--seconds S] PRESET_TABLE LABEL=BUNDLE [LABEL=BUNDLE...]
 //
 // The song: 32 instances at 48 kHz in 128-frame 32-bit blocks, for S seconds
-// (default 96). Instance k is fed pink noise of its own (its own stretch of a
-// long noise, at its own level) in 24-second passages, one every 96 seconds,
-// starting 3k seconds in, so that a quarter of them sound at any time, like
-// sends and buses that are used for a verse and then wait; instance k runs
-// factory preset k in turn. Prints, per module, "session<TAB>label<TAB>seconds":
-// the thread's processor time inside process() for the whole song, the median
-// over the repetitions. Then, for each module that flags silent output,
+// (default 144, the whole song). Instance k is fed pink noise of its own (its
+// own stretch of a long noise, at its own level) for one 36-second passage of
+// the song, beginning 4.5k seconds in (the last ones wrap round to the start),
+// so that a quarter of them sound at any time, like sends and buses that carry
+// one section of a song and wait through the rest; instance k runs factory
+// preset k in turn. Prints, per module, "session<TAB>label<TAB>seconds":
+// the thread's processor time for the whole song less that of feeding the
+// input buffers alone, the median over the repetitions. Then, for each module that flags silent output,
 // "time-to-idle<TAB>label<TAB>preset<TAB>seconds": from the last sample of ten
 // seconds of noise to the first block the module flags silent, for the
 // defaults and for the factory preset with the longest Rvb Time.
@@ -45,8 +46,8 @@ namespace
 constexpr double kRate = 48000.0;
 constexpr int32 kBlock = 128;
 constexpr int kInstances = 32;
-constexpr double kCycleSeconds = 96.0;
-constexpr double kPassageSeconds = 24.0;
+constexpr double kCycleSeconds = 144.0;
+constexpr double kPassageSeconds = 36.0;
 constexpr double kFadeSeconds = 0.01;
 
 struct Preset
@@ -134,7 +135,7 @@ struct Song
 		const auto cycle = static_cast<int64_t> (kCycleSeconds * kRate);
 		const auto passage = static_cast<int64_t> (kPassageSeconds * kRate);
 		const auto fade = static_cast<int64_t> (kFadeSeconds * kRate);
-		const int64_t start = static_cast<int64_t> (3.0 * kRate) * k;
+		const int64_t start = static_cast<int64_t> (kCycleSeconds / kInstances * kRate) * k;
 		const double level = 0.5 + 0.5 * ((k * 7) % 8) / 8.0; // -6 to 0 dB of the noise
 		for (int32 i = 0; i < kBlock; ++i)
 		{
@@ -151,26 +152,32 @@ struct Song
 	}
 };
 
-/** The whole song through one module's instances; processor time inside process(). */
+/** The whole song through one module's instances (none: the feeding alone);
+    the thread's processor time. Reading that clock is a system call, so it is
+    read once for the song rather than around every block. */
 double playSong (IPluginFactory* factory, const std::vector<Preset>& presets, const Song& song,
                  double seconds)
 {
 	std::vector<std::unique_ptr<Instance>> instances;
-	for (int k = 0; k < kInstances; ++k)
+	for (int k = 0; factory && k < kInstances; ++k)
 		instances.push_back (
 		    std::make_unique<Instance> (factory, presets[static_cast<size_t> (k) % presets.size ()].state));
 	const auto frames = static_cast<int64_t> (seconds * kRate);
-	double inside = 0.0;
+	hostkit::StereoBlock<float> scratch (kBlock);
+	const double t0 = nqbench::threadSeconds ();
 	for (int64_t from = 0; from < frames; from += kBlock)
 		for (int k = 0; k < kInstances; ++k)
 		{
+			if (!factory)
+			{
+				song.fill (k, from, scratch);
+				continue;
+			}
 			Instance& in = *instances[static_cast<size_t> (k)];
 			song.fill (k, from, in.block);
-			const double t0 = nqbench::threadSeconds ();
 			in.block.run (in.processor);
-			inside += nqbench::threadSeconds () - t0;
 		}
-	return inside;
+	return nqbench::threadSeconds () - t0;
 }
 
 /** Seconds from the last sample of ten seconds of noise to the first block
@@ -246,8 +253,11 @@ int main (int argc, char** argv)
 	// The modules take turns, repetition after repetition.
 	std::vector<std::vector<double>> times (modules.size ());
 	for (int rep = 0; rep < reps; ++rep)
+	{
+		const double feeding = playSong (nullptr, presets, song, seconds);
 		for (size_t m = 0; m < modules.size (); ++m)
-			times[m].push_back (playSong (modules[m].second->factory (), presets, song, seconds));
+			times[m].push_back (playSong (modules[m].second->factory (), presets, song, seconds) - feeding);
+	}
 	for (size_t m = 0; m < modules.size (); ++m)
 	{
 		std::sort (times[m].begin (), times[m].end ());

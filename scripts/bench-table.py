@@ -180,15 +180,16 @@ def session(path):
         elif parts[0] == "time-to-idle" and len(parts) == 4:
             idle.append((parts[1], parts[2], float(parts[3])))
     print("## The session model\n")
-    print("`nq_bench_session`: 32 instances at 48 kHz in 128-frame 32-bit blocks play a 96-second song; each is fed"
-          " its own pink noise in 24-second passages, 3 s apart from the next instance's, so a quarter of them"
-          " sound at any time, and runs the factory presets in turn. Processor time inside `process()` for the"
-          " whole song, the median of the repetitions (the modules take turns).\n")
+    print("`nq_bench_session`: 32 instances at 48 kHz in 128-frame 32-bit blocks play a 144-second song; each is"
+          " fed its own pink noise for one 36-second passage, 4.5 s after the previous instance's begins, so a"
+          " quarter of them sound at any time, and runs the factory presets in turn. The thread's processor time"
+          " for the whole song less that of feeding the input buffers alone, the median of the repetitions (the"
+          " modules take turns).\n")
     print("| module | seconds for the song | per instance and second of audio | against the baseline |")
     print("|---|---|---|---|")
     base = cost.get("baseline")
     for module, t in cost.items():
-        per = t / 32 / 96 * 1e6
+        per = t / 32 / 144 * 1e6
         print(f"| {module} | {t:.2f} | {per:.0f} us | {t / base:.2f} |" if base else f"| {module} | {t:.2f} | {per:.0f} us | - |")
     print()
     if base and "current" in cost:

@@ -307,6 +307,9 @@ template <> Sample32** channelsOf<Sample32> (AudioBusBuffers& bus)
     engine takes as silence (not numbers, infinities). */
 template <typename Sample> bool isSilent (const Sample* x, int32 n)
 {
+	// Sound mostly shows in its first sample.
+	if (n > 0 && std::fabs (x[0]) > Sample (0) && std::fabs (x[0]) <= std::numeric_limits<Sample>::max ())
+		return false;
 	// Silence is almost always +0.0 throughout: all bits clear, which an OR
 	// over the raw words tells in registers.
 	// Eight words side by side keep several registers busy at once.

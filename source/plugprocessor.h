@@ -217,17 +217,13 @@ protected:
 	bool coefficientsCurrent{false};
 
 	//---idle: silent input and a reverb decayed below kIdleBound---------------
+	/** The engine renders nothing and puts out zeros. */
+	bool engineIdle{false};
 	/** Frames in a row of silent input whose every ring write lay below the
 	    bound (at most delayLength: then every slot of every ring does). */
 	int32 quietFrames{0};
-	/** The engine renders nothing and puts out zeros. */
-	bool engineIdle{false};
 	/** Ring slots [0, idleCleared) are zero since the engine went idle. */
 	int32 idleCleared{0};
-	/** Read in place of the channels the host flags as silent. */
-	static constexpr int32 kZeroFrames = 512;
-	alignas (64) double zeroInput64[kZeroFrames]{};
-	alignas (64) float zeroInput32[kZeroFrames]{};
 
 	//---coefficients---------------------------------------------------------------
 	double dryGain{0.0};
@@ -265,6 +261,11 @@ protected:
 	bool runControlsSteady{false};
 	RunControls runControls;
 	RunScratch runScratch;
+
+	/** Read in place of the channels the host flags as silent. */
+	static constexpr int32 kZeroFrames = 512;
+	alignas (64) double zeroInput64[kZeroFrames]{};
+	alignas (64) float zeroInput32[kZeroFrames]{};
 };
 
 } // namespace NQ

@@ -22,12 +22,15 @@ inline constexpr double kMinSampleRate = 1.0;
 inline constexpr double kLpCutLimitFraction = 0.49;
 
 /** An engine whose input is silent goes idle once every value it holds lies
-    below this: 2^-48 of full scale, some 289 dB down. The taps that sum
-    sixteen lines, the output high-passes and Level (+12 dB at most) raise a
-    value by less than 2^8, so what an idle engine no longer puts out stays
-    below 2^-40 (241 dB down), far below any converter. What the 1e-18 added
-    to every input keeps alive settles near 2e-18, some 65 dB below the bound. */
-inline constexpr double kIdleBound = 0x1p-48;
+    below this: 2^-49 of full scale, some 295 dB down. From there on the
+    output of the engine as it was could not exceed 294 times that: the taps
+    weigh sixteen lines by at most 1.3 each (18.4), left and right make mid
+    and side (2), each output high-pass passes at most twice its input's peak
+    (2), mid and side make left and right again (1), and Level adds at most
+    12 dB (3.98). So what an idle engine no longer puts out stays below 2^-40
+    of full scale (241 dB down), far below any converter. What the 1e-18 added
+    to every input keeps alive settles near 2e-18, some 60 dB below the bound. */
+inline constexpr double kIdleBound = 0x1p-49;
 /** What an idle engine leaves out of its output: less than this. */
 inline constexpr double kIdleOutputBound = 0x1p-40;
 /** Ring slots an idle engine zeroes per frame it is called for, so that going
