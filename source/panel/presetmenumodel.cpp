@@ -82,10 +82,9 @@ void PresetMenuModel::open (const std::vector<PresetEntry>& presets, int loadedP
 	setLoaded (loadedPreset, changed);
 	opened = true;
 	typed.clear ();
+	// The list's height is the view's to set; it brings the highlight into view then.
 	first = 0;
-	highlight = -1;
-	if (loadedRow >= 0)
-		highlightRow (loadedRow);
+	highlight = loadedRow;
 }
 
 void PresetMenuModel::setLoaded (int loadedPreset, bool changed)
