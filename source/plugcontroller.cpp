@@ -115,17 +115,18 @@ bool PlugController::soundsLike (const PlugState& state)
 	{
 		if (id == kMixId && panel.keepMix)
 			continue;
-		double preset = PresetLibrary::presetValue (state, id);
-		double current = getParamNormalized (id);
-		// An LV2 port carries a float in the parameter's unit: what reaches the
-		// processor is the same exactly when the ports' values are.
-		if (panelEdition == Edition::Lv2)
-			if (Parameter* p = getParameterObject (id))
-			{
-				preset = static_cast<float> (p->toPlain (preset));
-				current = static_cast<float> (p->toPlain (current));
-			}
-		if (preset != current)
+		const double preset = PresetLibrary::presetValue (state, id);
+		const double current = getParamNormalized (id);
+		if (preset == current)
+			continue;
+		// Hosts carry values as 32-bit floats: LV2 ports and Ardour's VST 3
+		// host in the parameter's unit, others normalized. A value that comes
+		// back through either is the same setting.
+		Parameter* p = getParameterObject (id);
+		const bool sameFloat = static_cast<float> (preset) == static_cast<float> (current);
+		const bool samePlain =
+		    p && static_cast<float> (p->toPlain (preset)) == static_cast<float> (p->toPlain (current));
+		if (!sameFloat && !samePlain)
 			return false;
 	}
 	return true;

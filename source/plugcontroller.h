@@ -35,9 +35,7 @@ public:
 	                                                  Steinberg::Vst::ParamValue value) SMTG_OVERRIDE;
 
 	//--- the preset bar
-	/** Which edition's panel this is: where it saves presets, and how exactly
-	    a value travels to the processor (as a double, or as an LV2 port's
-	    float in the parameter's unit). */
+	/** Which edition's panel this is: where it saves presets. */
 	enum class Edition
 	{
 		Vst3,
@@ -62,9 +60,11 @@ public:
 	bool saveUserPreset (const std::string& name, std::string& why);
 
 	/** What the preset bar says: the preset whose sound the settings equal
-	    (the eight sound parameters; Mix too unless keep Mix is on), whoever
-	    set them; otherwise the preset loaded last, changed. "Default" before
-	    any. entry: the listed preset meant, or -1. */
+	    (the eight sound parameters' values, as exactly as a host carries
+	    them: a double, or a 32-bit float normalized or in the parameter's
+	    unit; Mix too unless keep Mix is on), whoever set them; otherwise the
+	    preset loaded last, changed. "Default" before any. entry: the listed
+	    preset meant, or -1. */
 	struct PresetStatus
 	{
 		std::string name;
@@ -89,8 +89,7 @@ public:
 
 private:
 	void addParameters ();
-	/** Whether the settings equal a preset's sound, as exactly as the edition
-	    carries a value. */
+	/** Whether the settings equal a preset's sound, as exactly as hosts carry a value. */
 	bool soundsLike (const PlugState& state);
 	bool isDefaultSound ();
 	void remember (const std::string& name, const PlugState& state);

@@ -581,9 +581,16 @@ TEST_F (PresetBarTest, TheNameIsThePresetTheValuesEqualWhoeverSetThem)
 	EXPECT_EQ (bar->shownText (), "Chamber");
 	controller->setParamNormalized (NQ::kSizeId, 0.5);
 	EXPECT_EQ (bar->shownText (), "Chamber *") << "the last preset the values were";
-	// A value one step of a double away is another sound.
+	// A value back from a host that keeps 32-bit floats, normalized or in the
+	// parameter's unit, is the same; half the finest step of a fader's keys is not.
+	const double size = factory ("Chamber").state.normValue[NQ::kSizeId - 1];
+	Parameter* sizeParameter = controller->getParameterObject (NQ::kSizeId);
+	controller->setParamNormalized (NQ::kSizeId, static_cast<float> (size));
+	EXPECT_EQ (bar->shownText (), "Chamber");
 	controller->setParamNormalized (
-	    NQ::kSizeId, std::nextafter (factory ("Chamber").state.normValue[NQ::kSizeId - 1], 1.0));
+	    NQ::kSizeId, sizeParameter->toNormalized (static_cast<float> (sizeParameter->toPlain (size))));
+	EXPECT_EQ (bar->shownText (), "Chamber");
+	controller->setParamNormalized (NQ::kSizeId, size + 0.0005);
 	EXPECT_EQ (bar->shownText (), "Chamber *");
 	// Bypass is no part of the sound.
 	controller->setParamNormalized (NQ::kSizeId, factory ("Chamber").state.normValue[NQ::kSizeId - 1]);
@@ -592,7 +599,6 @@ TEST_F (PresetBarTest, TheNameIsThePresetTheValuesEqualWhoeverSetThem)
 
 	// The LV2 ports carry floats in each parameter's unit: values that reach
 	// the processor as the preset's are the preset.
-	controller->setEdition (NQ::PlugController::Edition::Lv2);
 	const auto& large = factory ("Large Hall").state;
 	for (ParamID id = 1; id < 9; ++id)
 	{
