@@ -60,19 +60,6 @@ const char* kPrefixes = "@prefix lv2: <" NQ_LV2_NS "> .\n"
                         "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
                         "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n\n";
 
-bool readText (const fs::path& path, std::string& text)
-{
-	std::error_code ec;
-	if (!fs::is_regular_file (path, ec))
-		return false;
-	const auto bytes = fs::file_size (path, ec);
-	if (ec || bytes > kMaxTurtleBytes)
-		return false;
-	std::ifstream file (path, std::ios::binary);
-	text.assign (std::istreambuf_iterator<char> (file), std::istreambuf_iterator<char> ());
-	return file.good () || file.eof ();
-}
-
 /** The name's letters and digits for a file name; anything else as _, and a
     short hash of the whole name where that loses something, so that
     different names never share a bundle. */
@@ -110,6 +97,19 @@ std::string slugOf (const std::string& name)
 
 //------------------------------------------------------------------------
 #if NQ_HAVE_SERD
+
+bool readText (const fs::path& path, std::string& text)
+{
+	std::error_code ec;
+	if (!fs::is_regular_file (path, ec))
+		return false;
+	const auto bytes = fs::file_size (path, ec);
+	if (ec || bytes > kMaxTurtleBytes)
+		return false;
+	std::ifstream file (path, std::ios::binary);
+	text.assign (std::istreambuf_iterator<char> (file), std::istreambuf_iterator<char> ());
+	return file.good () || file.eof ();
+}
 
 struct Statement
 {
