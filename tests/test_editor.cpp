@@ -833,17 +833,24 @@ TEST_F (PresetBarTest, NamesInAnyScriptAndHundredsOfPresetsAreListed)
 	EXPECT_FALSE (controller->saveUserPreset (std::string (65, 'x'), why)) << "a name too long for a file";
 	EXPECT_FALSE (why.empty ());
 	EXPECT_FALSE (controller->saveUserPreset ("\xC3\x28", why)) << "no UTF-8";
-	// A file named elsewhere in another encoding: shown with replacement characters.
+	size_t expected = 13u + names.size () + (NQ::Lv2Presets::canRead () ? 1 : 0) + 300;
+#if !defined(_WIN32)
+	// A file named elsewhere in another encoding (Windows names files in
+	// UTF-16 and has no such): shown with a replacement character.
 	std::string path;
 	ASSERT_TRUE (NQ::PresetLibrary::write (folders.vst3, "Latin", factory ("Chamber").state, path, why));
 	std::filesystem::rename (path, std::filesystem::path (folders.vst3) / "Sch\xF6n.vstpreset");
+	++expected;
+#endif
 	writeUserPresets (300, NQ::PresetEntry::Source::Vst3, "User");
 
 	controller->refreshPresets ();
 	const auto presets = controller->availablePresets ();
-	EXPECT_EQ (presets.size (), 13u + names.size () + 1 + 1 + 300);
+	EXPECT_EQ (presets.size (), expected);
+#if !defined(_WIN32)
 	EXPECT_TRUE (std::any_of (presets.begin (), presets.end (),
 	                          [] (auto& p) { return p.name == "Sch\xEF\xBF\xBDn"; }));
+#endif
 	controller->setParamNormalized (NQ::kSizeId, 0.777);
 	auto* menu = openMenu ();
 	ASSERT_NE (menu, nullptr);
