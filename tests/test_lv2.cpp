@@ -214,6 +214,26 @@ public:
 		return stateInterface ()->restore (lilv_instance_get_handle (instance), retrieve, &source, 0,
 		                                   nullptr);
 	}
+	/** The instance's state as a host takes it through lilv: its ports and
+	    the state extension's save. */
+	LilvState* lilvState ()
+	{
+		return lilv_state_new_from_instance (
+		    host.plugin, instance, &host.map, nullptr, nullptr, nullptr, nullptr,
+		    [] (const char* symbol, void* user, uint32_t* size, uint32_t* type) -> const void*
+		    {
+			    auto* self = static_cast<Instance*> (user);
+			    for (uint32_t id = 0; id < NQ::kNumParams; ++id)
+				    if (std::strcmp (symbol, kParamSymbols[id]) == 0)
+				    {
+					    *size = sizeof (float);
+					    *type = self->host.map.map (self->host.map.handle, LV2_ATOM__Float);
+					    return &self->controls[id];
+				    }
+			    return nullptr;
+		    },
+		    this, 0, host.features ());
+	}
 	/** lilv's restore of a state, setting the ports as hosts do. */
 	void restore (const LilvState* state)
 	{
@@ -635,21 +655,7 @@ TEST_F (Lv2Bundle, StateSavesTheProcessorsStreamAndRestoresItExactly)
 	ASSERT_EQ (saved.size (), kStateSize);
 
 	// Through lilv, as a host saves a project and loads it in another instance.
-	LilvState* state = lilv_state_new_from_instance (
-	    host.plugin, a.instance, &host.map, nullptr, nullptr, nullptr, nullptr,
-	    [] (const char* symbol, void* user, uint32_t* size, uint32_t* type) -> const void*
-	    {
-		    auto* self = static_cast<Instance*> (user);
-		    for (uint32_t id = 0; id < NQ::kNumParams; ++id)
-			    if (std::strcmp (symbol, kParamSymbols[id]) == 0)
-			    {
-				    *size = sizeof (float);
-				    *type = self->host.map.map (self->host.map.handle, LV2_ATOM__Float);
-				    return &self->controls[id];
-			    }
-		    return nullptr;
-	    },
-	    &a, 0, host.features ());
+	LilvState* state = a.lilvState ();
 	ASSERT_NE (state, nullptr);
 	char* text = lilv_state_to_string (host.world, &host.map, &host.unmap, state, "urn:test:state", nullptr);
 	LilvState* reloaded = lilv_state_new_from_string (host.world, &host.map, text);
@@ -856,21 +862,7 @@ TEST_F (Lv2Bundle, APresetAHostSavesThroughLilvIsListedWithItsNameAndState)
 	a.controls[NQ::kHFDampId] = 12.f;
 	std::vector<float> in (64, 0.f), outL, outR;
 	a.run (in.data (), in.data (), 64, outL, outR);
-	LilvState* state = lilv_state_new_from_instance (
-	    host.plugin, a.instance, &host.map, nullptr, nullptr, nullptr, nullptr,
-	    [] (const char* symbol, void* user, uint32_t* size, uint32_t* type) -> const void*
-	    {
-		    auto* self = static_cast<Instance*> (user);
-		    for (uint32_t id = 0; id < NQ::kNumParams; ++id)
-			    if (std::strcmp (symbol, kParamSymbols[id]) == 0)
-			    {
-				    *size = sizeof (float);
-				    *type = self->host.map.map (self->host.map.handle, LV2_ATOM__Float);
-				    return &self->controls[id];
-			    }
-		    return nullptr;
-	    },
-	    &a, 0, host.features ());
+	LilvState* state = a.lilvState ();
 	ASSERT_NE (state, nullptr);
 	lilv_state_set_label (state, "Host's Hall");
 	// As jalv saves one: a bundle PLUGIN_NAME.preset.lv2 in the user's LV2 folder.

@@ -1,4 +1,5 @@
 #include "lv2presetfile.h"
+#include "presetlibrary.h"
 #include "utf8text.h"
 
 #include "lv2ports.h"
@@ -462,19 +463,10 @@ std::string bundleName (const std::string& name)
 bool write (const std::string& folder, const std::string& name, const PlugState& state, std::string& bundle,
             std::string& why)
 {
-	if (folder.empty ())
-	{
-		why = "no LV2 folder on this system";
+	fs::path dir;
+	if (!PresetLibrary::makeFolder (folder, "LV2 folder", dir, why))
 		return false;
-	}
 	std::error_code ec;
-	const fs::path dir = pathOf (folder);
-	fs::create_directories (dir, ec);
-	if (!fs::is_directory (dir, ec))
-	{
-		why = "cannot make the LV2 folder";
-		return false;
-	}
 
 	IPtr<MemoryStream> stream = owned (new MemoryStream);
 	if (writeState (stream, state) != kResultOk || stream->getSize () != Lv2::kStateSize)

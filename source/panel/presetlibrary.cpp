@@ -231,24 +231,31 @@ bool isValidName (const std::string& name, std::string& why)
 	return ok;
 }
 
-bool write (const std::string& folder, const std::string& name, const PlugState& state, std::string& path,
-            std::string& why)
+bool makeFolder (const std::string& folder, const char* what, fs::path& made, std::string& why)
 {
-	if (!isValidName (name, why))
-		return false;
 	if (folder.empty ())
 	{
-		why = "no preset folder on this system";
+		why = std::string ("no ") + what + " on this system";
 		return false;
 	}
 	std::error_code ec;
-	const fs::path dir = pathOf (folder);
-	fs::create_directories (dir, ec);
-	if (!fs::is_directory (dir, ec))
+	made = pathOf (folder);
+	fs::create_directories (made, ec);
+	if (!fs::is_directory (made, ec))
 	{
-		why = "cannot make the preset folder";
+		why = std::string ("cannot make the ") + what;
 		return false;
 	}
+	return true;
+}
+
+bool write (const std::string& folder, const std::string& name, const PlugState& state, std::string& path,
+            std::string& why)
+{
+	fs::path dir;
+	if (!isValidName (name, why) || !makeFolder (folder, "preset folder", dir, why))
+		return false;
+	std::error_code ec;
 	IPtr<MemoryStream> component = owned (new MemoryStream);
 	IPtr<MemoryStream> out = owned (new MemoryStream);
 	if (writeState (component, state) != kResultOk)

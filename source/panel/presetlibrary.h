@@ -85,6 +85,10 @@ bool read (const std::string& path, PlugState& state, std::string& why);
 bool write (const std::string& folder, const std::string& name, const PlugState& state, std::string& path,
             std::string& why);
 
+/** Makes folder (and its parents) for presets, called what in a reason;
+    false with a short reason when there is none or it cannot be made. */
+bool makeFolder (const std::string& folder, const char* what, std::filesystem::path& made, std::string& why);
+
 /** Whether name can be a preset's name, and its file name, on every platform;
     the reason in why when not. */
 bool isValidName (const std::string& name, std::string& why);
