@@ -1,6 +1,7 @@
 // The edit controller: set-up, following the processor's state, and the
 // built bundle's controller as a host drives it.
 #include "hostkit/module.h"
+#include "panel/panelsettings.h"
 #include "plugcontroller.h"
 #include "plugparamtable.h"
 #include "plugprocessor.h"
@@ -312,6 +313,24 @@ TEST_F (ControllerTest, APresetLoadedAndChangedReopensAsThatPresetChanged)
 		EXPECT_FALSE (other->presetStatus ().modified);
 		other->terminate ();
 	}
+}
+
+// A preset's name read from a file has no length limit; the state keeps
+// what fits, still UTF-8, and reads back.
+TEST_F (ControllerTest, AVeryLongPresetNameIsCutWhereItStaysUtf8)
+{
+	NQ::PanelSettings settings;
+	settings.keepMix = true;
+	settings.presetName = "x";
+	for (int i = 0; i < 600; ++i)
+		settings.presetName += "\xC3\xA9"; // é, two bytes each: byte 1024 is in the middle of one
+	MemoryStream saved;
+	ASSERT_EQ (NQ::writePanelSettings (&saved, settings), kResultOk);
+	saved.seek (0, IBStream::kIBSeekSet, nullptr);
+	NQ::PanelSettings read;
+	ASSERT_EQ (NQ::readPanelSettings (&saved, read), kResultOk);
+	EXPECT_TRUE (read.keepMix);
+	EXPECT_EQ (read.presetName, settings.presetName.substr (0, 1023));
 }
 
 TEST_F (ControllerTest, PanelSettingsOfTheFirstVersionStillRead)

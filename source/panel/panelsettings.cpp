@@ -28,7 +28,11 @@ tresult writePanelSettings (IBStream* stream, const PanelSettings& settings)
 	if (!stream)
 		return kInvalidArgument;
 	IBStreamer s (stream, kLittleEndian);
-	const auto nameBytes = static_cast<int32> (std::min<size_t> (settings.presetName.size (), kMaxNameBytes));
+	// A name too long for the state is cut, at a character's start so it stays UTF-8.
+	auto nameBytes = static_cast<int32> (std::min<size_t> (settings.presetName.size (), kMaxNameBytes));
+	while (nameBytes > 0 && nameBytes < static_cast<int32> (settings.presetName.size ()) &&
+	       (static_cast<unsigned char> (settings.presetName[static_cast<size_t> (nameBytes)]) & 0xC0) == 0x80)
+		--nameBytes;
 	bool ok = s.writeRaw (kMagic, sizeof (kMagic)) == sizeof (kMagic) && s.writeInt32 (kVersion) &&
 	          s.writeInt32 (settings.keepMix ? kKeepMixFlag : 0) && s.writeDouble (settings.editorZoom);
 	for (double v : settings.presetSound)
