@@ -4,6 +4,19 @@ set(NQ_WARNINGS -Wall -Wextra -Werror)
 
 add_subdirectory(vstgui4)
 
+# The preset table's reader, shared by the plug-in and the tools that make
+# preset files from the table.
+add_library(nqpresettable STATIC source/panel/presettable.cpp)
+target_include_directories(nqpresettable PUBLIC source)
+target_compile_options(nqpresettable PRIVATE ${NQ_WARNINGS})
+
+# The factory presets travel inside the plug-in: the table's text is compiled in.
+set(NQ_PRESET_TABLE_FILE "${CMAKE_SOURCE_DIR}/presets/factory-presets.tsv")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${NQ_PRESET_TABLE_FILE}")
+file(READ "${NQ_PRESET_TABLE_FILE}" NQ_PRESET_TABLE_TEXT)
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/generated/factorypresettable.inc"
+  CONTENT "R\"nqtable(@NQ_PRESET_TABLE_TEXT@)nqtable\"\n" @ONLY)
+
 # Everything of the plug-in except its entry points, so tests can link it.
 add_library(nqplug STATIC
   source/plugstate.cpp
@@ -12,8 +25,12 @@ add_library(nqplug STATIC
   source/panel/decaymodel.cpp
   source/panel/panelsettings.cpp
   source/panel/resizegrip.cpp
+  source/panel/factorypresets.cpp
+  source/panel/lv2presetfile.cpp
   source/panel/presetlibrary.cpp
+  source/panel/presetmenumodel.cpp
   source/panel/presetbar.cpp
+  source/panel/utf8text.cpp
   source/panel/decaydisplay.cpp
   source/plugparameters.cpp
   source/engine/engine_setup.cpp
@@ -41,7 +58,20 @@ set_source_files_properties(source/engine/engine_block_avx2.cpp PROPERTIES
 set_source_files_properties(source/engine/engine_block_avx512.cpp PROPERTIES
   COMPILE_OPTIONS "-mavx512f;${NQ_AVX_FLAGS}")
 target_include_directories(nqplug PUBLIC source)
-target_link_libraries(nqplug PUBLIC vst3sdk_gap nqvstgui)
+# The LV2 edition's names (its plug-in address, port symbols), for the LV2
+# presets both editions' panels read and the LV2 panel writes.
+target_include_directories(nqplug PRIVATE lv2 "${CMAKE_BINARY_DIR}/generated")
+target_link_libraries(nqplug PUBLIC vst3sdk_gap nqvstgui nqpresettable)
+# LV2 presets are read with serd, LV2's own Turtle reader, where there is one
+# (Linux); the Windows module has no LV2 edition beside it and reads none.
+find_package(PkgConfig QUIET)
+if(PKG_CONFIG_FOUND AND NOT WIN32)
+  pkg_check_modules(NQ_SERD REQUIRED IMPORTED_TARGET serd-0)
+  target_link_libraries(nqplug PRIVATE PkgConfig::NQ_SERD)
+  target_compile_definitions(nqplug PRIVATE NQ_HAVE_SERD=1)
+else()
+  target_compile_definitions(nqplug PRIVATE NQ_HAVE_SERD=0)
+endif()
 if(WIN32)
   # The user's preset folder under Documents.
   target_link_libraries(nqplug PUBLIC shell32 ole32 uuid)

@@ -1,19 +1,25 @@
 //------------------------------------------------------------------------
 // Preset files and the controller's own state of any content: a damaged
-// download, another plug-in's preset, a careless host. A preset file is
-// either refused or gives a whole processor state; the controller's state
+// download, another plug-in's preset, a careless host. A preset file, and
+// an LV2 preset bundle (the input up to its first zero byte as the
+// manifest, the rest as the preset's file), is either refused or gives a
+// whole processor state under a name that is UTF-8; the controller's state
 // is either its own settings, which it writes back as read, or the
 // defaults, and never touches a parameter.
 //------------------------------------------------------------------------
 #include "fuzzcheck.h"
 #include "fuzzstream.h"
+#include "panel/factorypresets.h"
+#include "panel/lv2presetfile.h"
 #include "panel/panelsettings.h"
 #include "panel/presetlibrary.h"
+#include "panel/utf8text.h"
 #include "plugcontroller.h"
 
 #include "pluginterfaces/base/smartpointer.h"
 #include "public.sdk/source/common/memorystream.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -65,9 +71,33 @@ void presetFile (const uint8_t* data, size_t size)
 		check (!why.empty (), "a refusal says why");
 		check (state.normValue[0] == -7.0, "a refused preset changes nothing");
 	}
-	// Listed exactly when it reads.
-	const auto listed = NQ::PresetLibrary::scan ({}, folder ().string ());
-	check (listed.size () == (read ? 1u : 0u), "the list holds the presets that read");
+	// Listed exactly when it reads, after the factory presets.
+	const auto listed = NQ::PresetLibrary::scan ({folder ().string (), {}}, NQ::PresetEntry::Source::Vst3);
+	check (listed.size () == NQ::factoryPresets ().size () + (read ? 1u : 0u),
+	       "the list holds the presets that read");
+}
+
+void lv2Bundle (const uint8_t* data, size_t size)
+{
+	const std::string input (reinterpret_cast<const char*> (data), size);
+	const auto split = std::min (input.find ('\0'), input.size ());
+	const auto bundle = folder () / "lv2" / "Input.preset.lv2";
+	std::filesystem::create_directories (bundle);
+	std::ofstream (bundle / "manifest.ttl", std::ios::binary | std::ios::trunc) << input.substr (0, split);
+	std::ofstream (bundle / "p.ttl", std::ios::binary | std::ios::trunc)
+	    << (split < input.size () ? input.substr (split + 1) : std::string ());
+	const auto found = NQ::Lv2Presets::readBundle (bundle.string ());
+	for (const auto& preset : found)
+	{
+		check (!preset.name.empty () && NQ::isValidUtf8 (preset.name), "a preset has a name in UTF-8");
+		check (!preset.uri.empty (), "and an address");
+		MemoryStream stream;
+		check (NQ::writeState (&stream, preset.state) == kResultOk && stream.getSize () == 140,
+		       "and a whole state");
+	}
+	// The folder's list holds what the bundle gives.
+	check (NQ::Lv2Presets::scanFolder ((folder () / "lv2").string ()).size () == found.size (),
+	       "the folder lists what the bundle holds");
 }
 
 void controllerState (const uint8_t* data, size_t size)
@@ -101,6 +131,7 @@ void controllerState (const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
 	presetFile (data, size);
+	lv2Bundle (data, size);
 	controllerState (data, size);
 	return 0;
 }

@@ -290,6 +290,8 @@ LV2UI_Handle instantiate (const LV2UI_Descriptor*, const char* pluginUri, const 
 	self->controller = Steinberg::owned (new (std::nothrow) PlugController);
 	if (!self->controller || self->controller->initialize (nullptr) != kResultOk)
 		return fail ();
+	// Presets saved from this panel go where LV2 hosts list them.
+	self->controller->setEdition (PlugController::Edition::Lv2);
 	self->controller->setComponentHandler (&self->writer);
 	self->view = owned (self->controller->createView (ViewType::kEditor));
 	if (!self->view || self->view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID) != kResultTrue)

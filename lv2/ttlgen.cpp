@@ -11,6 +11,7 @@
 #include "errors.h"
 #include "presettable.h"
 
+#include "panel/lv2presetfile.h"
 #include "plugcontroller.h"
 #include "plugprocessor.h"
 
@@ -49,55 +50,12 @@ std::string lower (std::string s)
 	return s;
 }
 
-/** A Turtle string literal. */
+using Lv2Presets::base64;
+using Lv2Presets::turtleNumber;
+
 std::string quoted (const std::string& text)
 {
-	std::string out = "\"";
-	for (char c : text)
-	{
-		if (c == '"' || c == '\\')
-			out += '\\';
-		out += c;
-	}
-	return out + "\"";
-}
-
-/** Shortest decimal text that reads back as the same float. */
-std::string number (float value)
-{
-	char text[64];
-	std::snprintf (text, sizeof text, "%.9g", static_cast<double> (value));
-	for (int decimals = 0; decimals <= 12; ++decimals)
-	{
-		char fixed[64];
-		std::snprintf (fixed, sizeof fixed, "%.*f", decimals, static_cast<double> (value));
-		if (std::strtof (fixed, nullptr) == value)
-		{
-			std::snprintf (text, sizeof text, "%s", fixed);
-			break;
-		}
-	}
-	std::string s (text);
-	// One type for every value: Turtle reads 5 as an integer, 5.0 as a decimal.
-	if (s.find_first_of (".eEn") == std::string::npos)
-		s += ".0";
-	return s;
-}
-
-std::string base64 (const std::vector<uint8_t>& data)
-{
-	static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-	std::string out;
-	for (size_t i = 0; i < data.size (); i += 3)
-	{
-		const uint32_t n = (data[i] << 16) | (i + 1 < data.size () ? data[i + 1] << 8 : 0) |
-		                   (i + 2 < data.size () ? data[i + 2] : 0);
-		out += alphabet[(n >> 18) & 63];
-		out += alphabet[(n >> 12) & 63];
-		out += i + 1 < data.size () ? alphabet[(n >> 6) & 63] : '=';
-		out += i + 2 < data.size () ? alphabet[n & 63] : '=';
-	}
-	return out;
+	return Lv2Presets::turtleString (text);
 }
 
 /** The preset's address: its name in lower case, words joined by hyphens. */
@@ -265,9 +223,9 @@ std::string pluginTtl ()
 		const ParamDef& def = kParamTable[id];
 		t << "[\n\t\ta lv2:InputPort , lv2:ControlPort ;\n\t\tlv2:index " << id << " ;\n\t\tlv2:symbol "
 		  << quoted (kParamSymbols[id]) << " ;\n\t\tlv2:name " << quoted (utf8 (def.title)) << " ;\n"
-		  << "\t\tlv2:default " << number (values.defaultPort (id)) << " ;\n\t\tlv2:minimum "
-		  << number (static_cast<float> (def.minPlain)) << " ;\n\t\tlv2:maximum "
-		  << number (static_cast<float> (def.maxPlain));
+		  << "\t\tlv2:default " << turtleNumber (values.defaultPort (id)) << " ;\n\t\tlv2:minimum "
+		  << turtleNumber (static_cast<float> (def.minPlain)) << " ;\n\t\tlv2:maximum "
+		  << turtleNumber (static_cast<float> (def.maxPlain));
 		if (def.law == ParamLaw::Toggle)
 			t << " ;\n\t\tlv2:portProperty lv2:toggled , lv2:integer";
 		else
@@ -333,7 +291,8 @@ std::string presetsTtl (const std::vector<Preset>& presets)
 		// the ports after restoring the state changes nothing.
 		for (uint32_t id = 0; id < kNumParams; ++id)
 			t << (id ? " , " : "") << "[\n\t\tlv2:symbol " << quoted (kParamSymbols[id])
-			  << " ;\n\t\tpset:value " << number (values.normalizedToPort (id, p.normalized[id])) << "\n\t]";
+			  << " ;\n\t\tpset:value " << turtleNumber (values.normalizedToPort (id, p.normalized[id]))
+			  << "\n\t]";
 		t << " ;\n\tstate:state [\n\t\t<" << kStateKey << "> \"" << base64 (p.state)
 		  << "\"^^xsd:base64Binary\n\t] .\n\n";
 	}

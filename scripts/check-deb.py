@@ -64,7 +64,7 @@ def main():
             fail(f"control field {name} is {fields.get(name)!r}, expected {value!r}")
     depends = {d.split()[0] for d in fields.get("Depends", "").split(", ")}
     for lib in ("libc6", "libstdc++6", "libcairo2", "libpango-1.0-0", "libxcb1", "libsndfile1",
-                "libsamplerate0", "libgtk-3-0"):
+                "libsamplerate0", "libgtk-3-0", "libserd-0-0"):
         if lib not in depends:
             fail(f"Depends lacks {lib}: {fields.get('Depends')}")
     if not fields.get("Description", "").strip():

@@ -133,9 +133,6 @@ shots=$linux/VST3/$bundle/Contents/Resources/Snapshots
 if [[ -d $shots && ! -d $win/VST3/$bundle/Contents/Resources/Snapshots ]]; then
   cp -R "$shots" "$win/VST3/$bundle/Contents/Resources/"
 fi
-# Likewise the factory presets the editor lists from the bundle.
-rm -rf "$win/VST3/$bundle/Contents/Resources/Presets"
-cp -R "$linux/VST3/$bundle/Contents/Resources/Presets" "$win/VST3/$bundle/Contents/Resources/"
 
 # moduleinfo.json of the Windows module, made by loading it as Windows does.
 export WINEPREFIX=$root/$windows/wineprefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

@@ -15,8 +15,9 @@ packages=(
   # A virtual X server and synthetic input for the tests of real windows.
   xvfb xauth libxcb-xtest0-dev xdotool
   # The LV2 edition: LV2's headers and vocabularies, lilv for its tests and
-  # the lv2ls/lv2info/lv2apply tools, sord_validate to check its Turtle files.
-  lv2-dev liblilv-dev libsuil-dev lilv-utils sordi
+  # the lv2ls/lv2info/lv2apply tools, sord_validate to check its Turtle files;
+  # serd, with which both editions' panels read LV2 preset bundles.
+  lv2-dev liblilv-dev libsuil-dev lilv-utils sordi libserd-dev
   # Its editor as a GTK 3 widget too, for GTK 3 hosts without suil's X11 wrapper.
   libgtk-3-dev
   # Release archives and installers: the Windows setup program, the Debian

@@ -22,19 +22,12 @@ if [[ ! -f $linux/CMakeCache.txt ]]; then
   cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNQ_BUILD_TOOLS=OFF >/dev/null
 fi
 targets=(nq_render_scenario editorsnapshot snapshots moduleinfo_json)
-# The factory presets are made by the tools, when the tree has them.
-if grep -q '^NQ_BUILD_TOOLS:BOOL=ON' "$linux/CMakeCache.txt"; then targets+=(factory_presets); fi
 cmake --build "$linux" -j "$(nproc)" --target "${targets[@]}"
 # The host browsers' snapshots are the same pictures on both platforms; the
 # cross build cannot run the renderer, so the Windows bundle takes the Linux ones.
 mkdir -p build-win/VST3/NQ_VELAROHall.vst3/Contents/Resources/Snapshots
 cp "$linux"/VST3/NQ_VELAROHall.vst3/Contents/Resources/Snapshots/*.png \
   build-win/VST3/NQ_VELAROHall.vst3/Contents/Resources/Snapshots/
-# So are the factory presets, which the Linux build makes through the plug-in.
-if [[ -d $linux/VST3/NQ_VELAROHall.vst3/Contents/Resources/Presets ]]; then
-  rm -rf build-win/VST3/NQ_VELAROHall.vst3/Contents/Resources/Presets
-  cp -R "$linux"/VST3/NQ_VELAROHall.vst3/Contents/Resources/Presets build-win/VST3/NQ_VELAROHall.vst3/Contents/Resources/
-fi
 built=$SECONDS
 
 # A prefix of our own in the build folder, set up once; no Mono or Gecko prompts.

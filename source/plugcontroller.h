@@ -29,26 +29,52 @@ public:
 
 	const PanelSettings& panelSettings () const { return panel; }
 	void setKeepMix (bool state) { panel.keepMix = state; }
+	/** Follows host automation and the host's own preset menu: a value that
+	    makes the settings equal a preset makes it the one loaded last. */
+	Steinberg::tresult PLUGIN_API setParamNormalized (Steinberg::Vst::ParamID tag,
+	                                                  Steinberg::Vst::ParamValue value) SMTG_OVERRIDE;
 
 	//--- the preset bar
-	/** The factory presets of the bundle, then the user's. */
-	std::vector<PresetEntry> availablePresets () const;
+	/** Which edition's panel this is: where it saves presets. */
+	enum class Edition
+	{
+		Vst3,
+		Lv2
+	};
+	void setEdition (Edition edition);
+	Edition edition () const { return panelEdition; }
+	/** The factory presets, then the user's of both formats (read from the
+	    folders when first asked for). */
+	const std::vector<PresetEntry>& availablePresets () { return presets.entries (); }
+	/** Reads the preset folders again (always, or only when one changed). */
+	void refreshPresets () { presets.refresh (); }
+	bool refreshPresetsIfChanged () { return presets.refreshIfChanged (); }
 	/** Brings every parameter the preset changes to its value as edits of the
 	    user's (one group where the host offers IComponentHandler2), Bypass
 	    and, with keep Mix, Mix excepted; false with a short reason. */
 	bool loadPreset (const PresetEntry& entry, std::string& why);
 	/** The next (+1) or previous (-1) preset after the current one, round. */
 	bool stepPreset (int direction, std::string& why);
-	/** The settings as a new preset of the user's, which becomes the current one. */
+	/** The settings as a new preset of the user's in the edition's own format,
+	    which becomes the current one. */
 	bool saveUserPreset (const std::string& name, std::string& why);
-	/** The current preset's name ("Default" before any), and whether the
-	    settings have moved away from it since. */
-	std::string presetName () const;
-	const std::string& currentPresetPath () const { return currentPreset.path; }
-	bool presetModified ();
-	/** Where the user's presets go (tests point it elsewhere). */
-	void setUserPresetFolder (const std::string& folder) { userPresets = folder; }
-	const std::string& userPresetFolder () const { return userPresets; }
+
+	/** What the preset bar says: the preset whose sound the settings equal
+	    (the eight sound parameters' values, as exactly as a host carries
+	    them: a double, or a 32-bit float normalized or in the parameter's
+	    unit; Mix too unless keep Mix is on), whoever set them; otherwise the
+	    preset loaded last, changed. "Default" before any. entry: the listed
+	    preset meant, or -1. */
+	struct PresetStatus
+	{
+		std::string name;
+		bool modified{false};
+		int entry{-1};
+	};
+	PresetStatus presetStatus ();
+	/** Where the user's presets are (tests point them elsewhere). */
+	void setPresetFolders (const PresetFolders& folders) { presets.setFolders (folders); }
+	const PresetFolders& presetFolders () const { return presets.folders (); }
 
 	/** The decay display ("DecayDisplay") and the resize grip ("ResizeGrip"). */
 	VSTGUI::CView* createCustomView (VSTGUI::UTF8StringPtr name, const VSTGUI::UIAttributes& attributes,
@@ -63,11 +89,20 @@ public:
 
 private:
 	void addParameters ();
+	/** Whether the settings equal a preset's sound, as exactly as hosts carry a value. */
+	bool soundsLike (const PlugState& state);
+	bool isDefaultSound ();
+	void remember (const std::string& name, const PlugState& state);
+	PlugState lastSound () const;
+	/** Makes a preset the settings equal the one loaded last. */
+	void followValues ();
 
 	PanelSettings panel;
-	PresetEntry currentPreset;
-	PlugState currentPresetState{PlugState::startValues ()};
-	std::string userPresets{PresetLibrary::userFolder ()};
+	PresetList presets;
+	Edition panelEdition{Edition::Vst3};
+	/** Set while values arrive in a batch (a restore, a preset loading): the
+	    settings are compared once they are all there. */
+	bool inBatch{false};
 };
 
 } // namespace NQ

@@ -1,6 +1,7 @@
 // The edit controller: set-up, following the processor's state, and the
 // built bundle's controller as a host drives it.
 #include "hostkit/module.h"
+#include "panel/panelsettings.h"
 #include "plugcontroller.h"
 #include "plugparamtable.h"
 #include "plugprocessor.h"
@@ -13,11 +14,13 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "public.sdk/source/common/memorystream.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <string>
 #include <vector>
 
 using namespace Steinberg;
@@ -84,7 +87,12 @@ private:
 class ControllerTest : public testing::Test
 {
 protected:
-	void SetUp () override { ASSERT_EQ (controller->initialize (hostContext), kResultOk); }
+	void SetUp () override
+	{
+		ASSERT_EQ (controller->initialize (hostContext), kResultOk);
+		// No user presets: the machine's own would be no part of the test.
+		controller->setPresetFolders ({});
+	}
 	void TearDown () override
 	{
 		controller->terminate ();
@@ -248,7 +256,7 @@ TEST_F (ControllerTest, PanelSettingsTravelInTheControllersOwnState)
 	view->release ();
 	MemoryStream saved;
 	ASSERT_EQ (controller->getState (&saved), kResultOk);
-	EXPECT_EQ (saved.getSize (), 20);
+	EXPECT_EQ (saved.getSize (), 88) << "version 2, no preset loaded yet";
 
 	// A second instance, as a project reopens: the panel comes back as it was.
 	IPtr<NQ::PlugController> other = Steinberg::owned (new NQ::PlugController);
@@ -264,6 +272,83 @@ TEST_F (ControllerTest, PanelSettingsTravelInTheControllersOwnState)
 	EXPECT_EQ (size.getHeight (), 660);
 	reopened->release ();
 	other->terminate ();
+}
+
+// A project saved after a preset was loaded and then changed reopens with
+// that preset's name, changed, whichever the host restores first.
+TEST_F (ControllerTest, APresetLoadedAndChangedReopensAsThatPresetChanged)
+{
+	const auto& factory = controller->availablePresets ();
+	const auto small = std::find_if (factory.begin (), factory.end (),
+	                                 [] (const NQ::PresetEntry& e) { return e.name == "Small Hall"; });
+	ASSERT_NE (small, factory.end ());
+	std::string why;
+	ASSERT_TRUE (controller->loadPreset (*small, why)) << why;
+	EXPECT_EQ (controller->presetStatus ().name, "Small Hall");
+	controller->setParamNormalized (NQ::kMixId, 0.9);
+	EXPECT_TRUE (controller->presetStatus ().modified);
+
+	MemoryStream panel;
+	ASSERT_EQ (controller->getState (&panel), kResultOk);
+	NQ::PlugState sound = small->state;
+	sound.normValue[NQ::kMixId - 1] = 0.9;
+	for (bool panelFirst : {true, false})
+	{
+		SCOPED_TRACE (panelFirst ? "panel state first" : "processor state first");
+		IPtr<NQ::PlugController> other = Steinberg::owned (new NQ::PlugController);
+		ASSERT_EQ (other->initialize (nullptr), kResultOk);
+		other->setPresetFolders ({});
+		const auto restorePanel = [&]
+		{ ASSERT_EQ (other->setState (streamOf (bytesOf (panel))), kResultOk); };
+		if (panelFirst)
+			restorePanel ();
+		ASSERT_EQ (other->setComponentState (streamOf (stateBytes (sound))), kResultOk);
+		if (!panelFirst)
+			restorePanel ();
+		const auto status = other->presetStatus ();
+		EXPECT_EQ (status.name, "Small Hall");
+		EXPECT_TRUE (status.modified);
+		// Mix back where the preset has it: the preset itself again.
+		other->setParamNormalized (NQ::kMixId, small->state.normValue[NQ::kMixId - 1]);
+		EXPECT_FALSE (other->presetStatus ().modified);
+		other->terminate ();
+	}
+}
+
+// A preset's name read from a file has no length limit; the state keeps
+// what fits, still UTF-8, and reads back.
+TEST_F (ControllerTest, AVeryLongPresetNameIsCutWhereItStaysUtf8)
+{
+	NQ::PanelSettings settings;
+	settings.keepMix = true;
+	settings.presetName = "x";
+	for (int i = 0; i < 600; ++i)
+		settings.presetName += "\xC3\xA9"; // é, two bytes each: byte 1024 is in the middle of one
+	MemoryStream saved;
+	ASSERT_EQ (NQ::writePanelSettings (&saved, settings), kResultOk);
+	saved.seek (0, IBStream::kIBSeekSet, nullptr);
+	NQ::PanelSettings read;
+	ASSERT_EQ (NQ::readPanelSettings (&saved, read), kResultOk);
+	EXPECT_TRUE (read.keepMix);
+	EXPECT_EQ (read.presetName, settings.presetName.substr (0, 1023));
+}
+
+TEST_F (ControllerTest, PanelSettingsOfTheFirstVersionStillRead)
+{
+	Bytes v1 (std::begin ("NQPN"), std::begin ("NQPN") + 4);
+	const int32_t version = 1, flags = 1;
+	const double zoom = 2.0;
+	const auto put = [&v1] (const void* p, size_t n)
+	{ v1.insert (v1.end (), static_cast<const uint8_t*> (p), static_cast<const uint8_t*> (p) + n); };
+	put (&version, 4);
+	put (&flags, 4);
+	put (&zoom, 8);
+	ASSERT_EQ (v1.size (), 20u);
+	ASSERT_EQ (controller->setState (streamOf (v1)), kResultOk);
+	EXPECT_TRUE (controller->panelSettings ().keepMix);
+	EXPECT_EQ (controller->panelSettings ().editorZoom, 2.0);
+	EXPECT_EQ (controller->panelSettings ().presetName, "");
+	EXPECT_EQ (controller->presetStatus ().name, "Default");
 }
 
 struct DamagedPanelState
@@ -294,6 +379,19 @@ Bytes firstBytes (Bytes b, size_t n)
 	return b;
 }
 
+/** Version 2: the first version's fields, then a preset's sound and name. */
+Bytes panelBytesV2 (double sound, int32_t nameBytes, const std::string& name)
+{
+	Bytes b = panelBytes ("NQPN", 2, 0, 1.0);
+	const auto put = [&b] (const void* p, size_t n)
+	{ b.insert (b.end (), static_cast<const uint8_t*> (p), static_cast<const uint8_t*> (p) + n); };
+	for (int i = 0; i < NQ::kNumEngineParams; ++i)
+		put (&sound, 8);
+	put (&nameBytes, 4);
+	put (name.data (), name.size ());
+	return b;
+}
+
 class ControllerPanelState : public ControllerTest, public ::testing::WithParamInterface<DamagedPanelState>
 {
 };
@@ -313,7 +411,12 @@ INSTANTIATE_TEST_SUITE_P (
         DamagedPanelState{"nothing saved", {}, kResultOk},
         DamagedPanelState{"cut short", firstBytes (panelBytes ("NQPN", 1, 1, 1.5), 12), kResultFalse},
         DamagedPanelState{"another plug-in's", panelBytes ("XXXX", 1, 1, 1.5), kResultFalse},
-        DamagedPanelState{"a later version", panelBytes ("NQPN", 2, 1, 1.5), kResultFalse},
+        DamagedPanelState{"a later version", panelBytes ("NQPN", 3, 1, 1.5), kResultFalse},
+        DamagedPanelState{"version 2 without its preset", panelBytes ("NQPN", 2, 1, 1.5), kResultFalse},
+        DamagedPanelState{"a name cut short", panelBytesV2 (0.5, 10, "Small"), kResultFalse},
+        DamagedPanelState{"a name of negative length", panelBytesV2 (0.5, -1, ""), kResultFalse},
+        DamagedPanelState{"a name that is not UTF-8", panelBytesV2 (0.5, 2, "\xC3("), kResultFalse},
+        DamagedPanelState{"a sound out of range", panelBytesV2 (1.5, 5, "Small"), kResultFalse},
         DamagedPanelState{"a zoom that is not a number", panelBytes ("NQPN", 1, 1, std::nan ("")),
                           kResultFalse},
         DamagedPanelState{"a zoom out of reach", panelBytes ("NQPN", 1, 1, 100.), kResultFalse},

@@ -2,13 +2,18 @@
 // its views and bindings, edits reaching the host, changes coming from the
 // host, the about area, and what happens with a damaged description.
 #include "edit_recorder.h"
+#include "lv2ports.h"
 #include "panel/decaydisplay.h"
+#include "panel/factorypresets.h"
+#include "panel/lv2presetfile.h"
 #include "panel/presetbar.h"
+#include "panel/presetmenumodel.h"
 #include "panel/resizegrip.h"
 #include "plugaboutcontroller.h"
 #include "plugcontroller.h"
 #include "plugids.h"
 
+#include "public.sdk/source/common/memorystream.h"
 #include "vstgui/lib/controls/cbuttons.h"
 #include "vstgui/lib/controls/cslider.h"
 #include "vstgui/lib/controls/ctextedit.h"
@@ -19,6 +24,7 @@
 #include "vstgui/uidescription/uiviewfactory.h"
 #include "vstgui/uidescription/viewcreator/slidercreator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -78,6 +84,13 @@ protected:
 		setResourceFolder (kResources);
 		controller = new NQ::PlugController;
 		ASSERT_EQ (controller->initialize (nullptr), kResultOk);
+		// A folder of this test's own for presets (mkdtemp is not on every
+		// system); none are read until a test asks.
+		std::random_device random;
+		do
+			root = std::filesystem::temp_directory_path () / ("nq-presets-" + std::to_string (random ()));
+		while (!std::filesystem::create_directory (root));
+		controller->setPresetFolders ({});
 		controller->setComponentHandler (&host);
 		view = controller->createView (ViewType::kEditor);
 		editor = dynamic_cast<VST3Editor*> (view);
@@ -94,6 +107,7 @@ protected:
 			view->release ();
 		controller->terminate ();
 		controller->release ();
+		std::filesystem::remove_all (root);
 	}
 
 	CMouseEventResult press (CPoint p, int32_t buttons = kLButton)
@@ -116,6 +130,7 @@ protected:
 		frame->platformOnKeyDown (k);
 	}
 
+	std::filesystem::path root;
 	NQ::PlugController* controller{nullptr};
 	IPlugView* view{nullptr};
 	VST3Editor* editor{nullptr};
@@ -349,8 +364,8 @@ TEST_F (EditorTest, TheCornerGripResizesWithTheAspectKept)
 }
 
 //------------------------------------------------------------------------
-// The preset bar: the factory presets from the bundle, the user's from a
-// folder of the test's own.
+// The preset bar: the factory presets the plug-in carries, the user's of
+// both formats from folders of the test's own.
 
 class PresetBarTest : public EditorTest
 {
@@ -358,12 +373,8 @@ protected:
 	void SetUp () override
 	{
 		EditorTest::SetUp ();
-		// A folder of this test's own (mkdtemp is not on every system).
-		std::random_device random;
-		do
-			userDir = std::filesystem::temp_directory_path () / ("nq-presets-" + std::to_string (random ()));
-		while (!std::filesystem::create_directory (userDir));
-		controller->setUserPresetFolder (userDir.string ());
+		folders = {(root / "vst3").string (), (root / "lv2").string ()};
+		controller->setPresetFolders (folders);
 		forEachView (frame,
 		             [&] (CView* v)
 		             {
@@ -372,21 +383,34 @@ protected:
 		             });
 		ASSERT_NE (bar, nullptr);
 	}
-	void TearDown () override
-	{
-		EditorTest::TearDown ();
-		std::filesystem::remove_all (userDir);
-	}
 	CPoint inBar (const CRect& part)
 	{
 		return inFrame (bar, part.getCenter () - bar->getViewSize ().getTopLeft ());
 	}
-	/** A row of the open menu: the list starts under the name field. */
-	CPoint menuRow (int index)
+	NQ::PresetMenuView* openMenu ()
 	{
-		const CPoint field =
-		    inFrame (bar, bar->nameField ().getTopLeft () - bar->getViewSize ().getTopLeft ());
-		return CPoint (field.x + 40., field.y + bar->getHeight () + 2. + 4. + (index + 0.5) * 18.);
+		press (inBar (bar->nameField ()));
+		return dynamic_cast<NQ::PresetMenuView*> (bar->openOverlay ());
+	}
+	const NQ::PresetMenuModel& model () { return bar->menuModel (); }
+	/** The row of the open menu that shows text; -1 if none. */
+	int row (const std::string& text)
+	{
+		const auto& rows = model ().rows ();
+		for (size_t r = 0; r < rows.size (); ++r)
+			if (rows[r].text == text)
+				return static_cast<int> (r);
+		return -1;
+	}
+	/** Clicks a row of the open menu, scrolled into view as the pointer would. */
+	void click (int r)
+	{
+		auto* menu = dynamic_cast<NQ::PresetMenuView*> (bar->openOverlay ());
+		ASSERT_NE (menu, nullptr);
+		bar->menuModel ().highlightRow (r);
+		const CRect rect = menu->rowRect (r);
+		ASSERT_FALSE (rect.isEmpty ()) << "row " << r << " out of view";
+		press (rect.getCenter ());
 	}
 	/** A picture of the panel as it is, at 1x and 2x, to look at. */
 	void writeRender (const std::string& name)
@@ -407,34 +431,53 @@ protected:
 			v[id] = controller->getParamNormalized (id);
 		return v;
 	}
+	const NQ::FactoryPreset& factory (const std::string& name)
+	{
+		for (const auto& f : NQ::factoryPresets ())
+			if (f.name == name)
+				return f;
+		ADD_FAILURE () << "no factory preset " << name;
+		return NQ::factoryPresets ().front ();
+	}
+	/** User presets of one format, "prefix NNN", each of another sound. */
+	void writeUserPresets (int count, NQ::PresetEntry::Source format, const std::string& prefix)
+	{
+		for (int i = 0; i < count; ++i)
+		{
+			NQ::PlugState state = NQ::PlugState::startValues ();
+			state.normValue[NQ::kSizeId - 1] = 0.001 * i;
+			std::string number = std::to_string (i), path, why;
+			const std::string name = prefix + " " + std::string (3 - number.size (), '0') + number;
+			ASSERT_TRUE (format == NQ::PresetEntry::Source::Lv2
+			                 ? NQ::Lv2Presets::write (folders.lv2, name, state, path, why)
+			                 : NQ::PresetLibrary::write (folders.vst3, name, state, path, why))
+			    << why;
+		}
+	}
 
-	std::filesystem::path userDir;
+	NQ::PresetFolders folders;
 	NQ::PresetBar* bar{nullptr};
 };
 
-TEST_F (PresetBarTest, TheMenuListsTheBundlesPresetsAndLoadsOneAsOneGroupOfEdits)
+TEST_F (PresetBarTest, TheMenuListsTheFactoryPresetsAndLoadsOneAsOneGroupOfEdits)
 {
 	host.offersGroups = true;
 	const auto presets = controller->availablePresets ();
-	ASSERT_EQ (presets.size (), 13u) << "the factory presets the bundle carries";
-	EXPECT_TRUE (std::all_of (presets.begin (), presets.end (), [] (auto& p) { return p.factory; }));
+	ASSERT_EQ (presets.size (), 13u) << "the factory presets the plug-in carries";
+	EXPECT_TRUE (std::all_of (presets.begin (), presets.end (), [] (auto& p) { return p.factory (); }));
+	EXPECT_EQ (presets.front ().name, "Drum Room") << "in the table's order, small to large";
 	EXPECT_EQ (bar->shownText (), "Default");
 
 	const auto before = parameters ();
-	press (inBar (bar->nameField ()));
-	ASSERT_NE (bar->openOverlay (), nullptr);
+	ASSERT_NE (openMenu (), nullptr);
+	EXPECT_TRUE (model ().isOpen ());
 	writeRender ("editor-preset-menu");
-	// Row 0 is the group's heading; the presets follow by name.
-	const auto concert =
-	    std::find_if (presets.begin (), presets.end (), [] (auto& p) { return p.name == "Concert Hall"; });
-	ASSERT_NE (concert, presets.end ());
-	press (menuRow (1 + static_cast<int> (concert - presets.begin ())));
+	click (row ("Concert Hall"));
 	EXPECT_EQ (bar->openOverlay (), nullptr);
+	EXPECT_FALSE (model ().isOpen ());
 	EXPECT_EQ (bar->shownText (), "Concert Hall");
 
-	NQ::PlugState expected;
-	std::string why;
-	ASSERT_TRUE (NQ::PresetLibrary::read (concert->path, expected, why)) << why;
+	const NQ::PlugState& expected = factory ("Concert Hall").state;
 	const std::string edits = host.summary ();
 	EXPECT_EQ (edits.front (), '[');
 	EXPECT_EQ (edits.back (), ']');
@@ -447,17 +490,21 @@ TEST_F (PresetBarTest, TheMenuListsTheBundlesPresetsAndLoadsOneAsOneGroupOfEdits
 	}
 	EXPECT_EQ (edits.find ("b0 "), std::string::npos) << "Bypass is left as it is";
 
-	// A change of the user's marks the name.
+	// A change of the user's marks the name; the menu marks the preset it was.
 	controller->setParamNormalized (NQ::kRvbTimeId, 0.9);
 	EXPECT_EQ (bar->shownText (), "Concert Hall *");
+	openMenu ();
+	EXPECT_EQ (model ().loaded (), row ("Concert Hall"));
+	EXPECT_EQ (model ().highlighted (), row ("Concert Hall")) << "it opens where the bar is";
+	EXPECT_TRUE (model ().loadedChanged ());
 }
 
 TEST_F (PresetBarTest, KeepMixLeavesMixAloneWhenAPresetLoads)
 {
-	press (inBar (bar->nameField ()));
-	const auto items = 1 + 13 + 1 + 1 + 1; // headings, presets, "none saved yet", "Save…"
-	press (menuRow (items));               // "Keep Mix when loading"
+	openMenu ();
+	click (row ("Keep Mix when loading"));
 	EXPECT_TRUE (controller->panelSettings ().keepMix);
+	EXPECT_TRUE (model ().keepMix ()) << "the menu stays open, its box ticked";
 	press (CPoint (5, 430)); // a click outside closes the menu
 	EXPECT_EQ (bar->openOverlay (), nullptr);
 
@@ -466,7 +513,7 @@ TEST_F (PresetBarTest, KeepMixLeavesMixAloneWhenAPresetLoads)
 	ASSERT_TRUE (controller->stepPreset (+1, why)) << why;
 	EXPECT_EQ (controller->getParamNormalized (NQ::kMixId), 1.0);
 	EXPECT_EQ (host.summary ().find ("b2 "), std::string::npos) << host.summary ();
-	EXPECT_EQ (bar->shownText (), controller->presetName ()) << "Mix kept is no change";
+	EXPECT_EQ (bar->shownText (), "Drum Room") << "Mix kept is no change";
 }
 
 TEST_F (PresetBarTest, ArrowsStepThroughThePresetsRoundTheEnds)
@@ -478,6 +525,9 @@ TEST_F (PresetBarTest, ArrowsStepThroughThePresetsRoundTheEnds)
 	EXPECT_EQ (bar->shownText (), presets.back ().name);
 	press (inBar (bar->previousButton ()));
 	EXPECT_EQ (bar->shownText (), presets[presets.size () - 2].name);
+	// The bar has the keyboard after a click: the arrow keys step too.
+	key (VKEY_RIGHT);
+	EXPECT_EQ (bar->shownText (), presets.back ().name);
 }
 
 TEST_F (PresetBarTest, SavedPresetGoesToTheUsersFolderAndLoadsBackTheSameState)
@@ -485,43 +535,204 @@ TEST_F (PresetBarTest, SavedPresetGoesToTheUsersFolderAndLoadsBackTheSameState)
 	controller->setParamNormalized (NQ::kRvbTimeId, 0.81);
 	controller->setParamNormalized (NQ::kSizeId, 0.33);
 	const auto saved = parameters ();
-	press (inBar (bar->nameField ()));
-	press (menuRow (1 + 13 + 1 + 1)); // "Save…"
+	openMenu ();
+	click (row ("Save\xE2\x80\xA6"));
 	ASSERT_NE (bar->openOverlay (), nullptr);
 	// The name field has the keyboard with its text selected: typing replaces it.
 	type ("My Hall");
 	writeRender ("editor-preset-save");
 	key (VKEY_RETURN);
 	EXPECT_EQ (bar->openOverlay (), nullptr);
-	EXPECT_TRUE (std::filesystem::exists (userDir / "My Hall.vstpreset"));
+	EXPECT_TRUE (std::filesystem::exists (std::filesystem::path (folders.vst3) / "My Hall.vstpreset"));
 	EXPECT_EQ (bar->shownText (), "My Hall");
 
 	controller->setParamNormalized (NQ::kRvbTimeId, 0.1);
+	EXPECT_EQ (bar->shownText (), "My Hall *");
 	const auto presets = controller->availablePresets ();
 	ASSERT_EQ (presets.back ().name, "My Hall");
-	EXPECT_FALSE (presets.back ().factory);
+	EXPECT_EQ (presets.back ().source, NQ::PresetEntry::Source::Vst3);
 	std::string why;
 	ASSERT_TRUE (controller->loadPreset (presets.back (), why)) << why;
 	EXPECT_EQ (parameters (), saved);
 }
 
+// Whoever sets the values (a restored project, the host's own preset menu,
+// automation), the bar names the preset they equal; else the one loaded
+// last, marked as changed.
+TEST_F (PresetBarTest, TheNameIsThePresetTheValuesEqualWhoeverSetThem)
+{
+	const auto stateOf = [] (const NQ::PlugState& s)
+	{
+		auto stream = Steinberg::owned (new MemoryStream);
+		EXPECT_EQ (NQ::writeState (stream, s), kResultOk);
+		stream->seek (0, IBStream::kIBSeekSet, nullptr);
+		return stream;
+	};
+	ASSERT_EQ (controller->setComponentState (stateOf (factory ("Small Hall").state)), kResultOk);
+	EXPECT_EQ (bar->shownText (), "Small Hall");
+	controller->setParamNormalized (NQ::kMixId, 0.75);
+	EXPECT_EQ (bar->shownText (), "Small Hall *");
+	controller->setParamNormalized (NQ::kMixId, factory ("Small Hall").state.normValue[NQ::kMixId - 1]);
+	EXPECT_EQ (bar->shownText (), "Small Hall");
+
+	// Automation that moves every value to another preset's, one by one.
+	for (ParamID id = 1; id < 9; ++id)
+		controller->setParamNormalized (id, factory ("Chamber").state.normValue[id - 1]);
+	EXPECT_EQ (bar->shownText (), "Chamber");
+	controller->setParamNormalized (NQ::kSizeId, 0.5);
+	EXPECT_EQ (bar->shownText (), "Chamber *") << "the last preset the values were";
+	// A value back from a host that keeps 32-bit floats, normalized or in the
+	// parameter's unit, is the same; half the finest step of a fader's keys is not.
+	const double size = factory ("Chamber").state.normValue[NQ::kSizeId - 1];
+	Parameter* sizeParameter = controller->getParameterObject (NQ::kSizeId);
+	controller->setParamNormalized (NQ::kSizeId, static_cast<float> (size));
+	EXPECT_EQ (bar->shownText (), "Chamber");
+	controller->setParamNormalized (
+	    NQ::kSizeId, sizeParameter->toNormalized (static_cast<float> (sizeParameter->toPlain (size))));
+	EXPECT_EQ (bar->shownText (), "Chamber");
+	controller->setParamNormalized (NQ::kSizeId, size + 0.0005);
+	EXPECT_EQ (bar->shownText (), "Chamber *");
+	// Bypass is no part of the sound.
+	controller->setParamNormalized (NQ::kSizeId, factory ("Chamber").state.normValue[NQ::kSizeId - 1]);
+	controller->setParamNormalized (NQ::kBypassId, 1.0);
+	EXPECT_EQ (bar->shownText (), "Chamber");
+
+	// The LV2 ports carry floats in each parameter's unit: values that reach
+	// the processor as the preset's are the preset.
+	const auto& large = factory ("Large Hall").state;
+	for (ParamID id = 1; id < 9; ++id)
+	{
+		Parameter* p = controller->getParameterObject (id);
+		const float port = static_cast<float> (p->toPlain (large.normValue[id - 1]));
+		controller->setParamNormalized (id, p->toNormalized (port));
+	}
+	EXPECT_EQ (bar->shownText (), "Large Hall");
+}
+
+TEST_F (PresetBarTest, AnInstalledCopyOfAFactoryPresetIsListedOnce)
+{
+	std::string path, why;
+	for (const auto& f : NQ::factoryPresets ())
+	{
+		ASSERT_TRUE (NQ::PresetLibrary::write (folders.vst3, f.name, f.state, path, why)) << why;
+		ASSERT_TRUE (NQ::Lv2Presets::write (folders.lv2, f.name, f.state, path, why)) << why;
+	}
+#ifdef NQ_LV2_BUNDLE_PATH
+	// The LV2 bundle itself installed in the user's folder, with its presets.
+	std::filesystem::copy (NQ_LV2_BUNDLE_PATH, std::filesystem::path (folders.lv2) / "nq-velaro-hall.lv2",
+	                       std::filesystem::copy_options::recursive);
+#endif
+	// Same name, another sound: the user's own, listed beside the factory's.
+	NQ::PlugState mine = factory ("Dark Hall").state;
+	mine.normValue[NQ::kMixId - 1] = 1.0;
+	ASSERT_TRUE (NQ::PresetLibrary::write (folders.vst3, "Dark Hall", mine, path, why)) << why;
+	controller->refreshPresets ();
+	const auto presets = controller->availablePresets ();
+	ASSERT_EQ (presets.size (), 14u);
+	EXPECT_TRUE (
+	    std::all_of (presets.begin (), presets.begin () + 13, [] (auto& p) { return p.factory (); }));
+	EXPECT_EQ (presets.back ().name, "Dark Hall");
+	EXPECT_EQ (presets.back ().source, NQ::PresetEntry::Source::Vst3);
+}
+
+TEST_F (PresetBarTest, APresetSavedInOneEditionLoadsInTheOthersPanel)
+{
+	if (!NQ::Lv2Presets::canRead ())
+		GTEST_SKIP () << "no LV2 presets on this platform";
+	// The other edition's panel: a controller of its own on the same folders.
+	auto lv2 = Steinberg::owned (new NQ::PlugController);
+	ASSERT_EQ (lv2->initialize (nullptr), kResultOk);
+	lv2->setEdition (NQ::PlugController::Edition::Lv2);
+	lv2->setPresetFolders (folders);
+	EditRecorder lv2Host;
+	lv2->setComponentHandler (&lv2Host);
+
+	// VST 3 to LV2: the LV2 panel lists it and sends its values to the ports.
+	controller->setParamNormalized (NQ::kPredelayId, 0.123);
+	controller->setParamNormalized (NQ::kHFDampId, 0.456);
+	std::string why;
+	ASSERT_TRUE (controller->saveUserPreset ("From VST 3", why)) << why;
+	lv2->refreshPresets ();
+	const auto& inLv2 = lv2->availablePresets ();
+	ASSERT_EQ (inLv2.size (), 14u);
+	EXPECT_EQ (inLv2.back ().name, "From VST 3");
+	ASSERT_TRUE (lv2->loadPreset (inLv2.back (), why)) << why;
+	for (ParamID id = 1; id < 9; ++id)
+		EXPECT_EQ (lv2->getParamNormalized (id), controller->getParamNormalized (id)) << id;
+	EXPECT_EQ (lv2->presetStatus ().name, "From VST 3");
+
+	// The same preset saved in both formats is listed once, in each edition's own.
+	ASSERT_TRUE (lv2->saveUserPreset ("From VST 3", why)) << why;
+
+	// LV2 to VST 3: the values the LV2 panel had, exactly.
+	lv2->setParamNormalized (NQ::kLPCutId, 0.789);
+	ASSERT_TRUE (lv2->saveUserPreset ("From LV2", why)) << why;
+	EXPECT_TRUE (std::filesystem::is_directory (std::filesystem::path (folders.lv2) /
+	                                            NQ::Lv2Presets::bundleName ("From LV2")));
+	controller->refreshPresets ();
+	const auto& inVst3 = controller->availablePresets ();
+	const auto it =
+	    std::find_if (inVst3.begin (), inVst3.end (), [] (auto& p) { return p.name == "From LV2"; });
+	ASSERT_NE (it, inVst3.end ());
+	EXPECT_EQ (it->source, NQ::PresetEntry::Source::Lv2);
+	ASSERT_TRUE (controller->loadPreset (*it, why)) << why;
+	for (ParamID id = 1; id < 9; ++id)
+		EXPECT_EQ (controller->getParamNormalized (id), lv2->getParamNormalized (id)) << id;
+	EXPECT_EQ (bar->shownText (), "From LV2");
+
+	// Two of a name that sound different are both there, each saying which it is.
+	controller->setParamNormalized (NQ::kMixId, 0.01);
+	ASSERT_TRUE (controller->saveUserPreset ("From LV2", why)) << why;
+	controller->refreshPresets ();
+	lv2->refreshPresets ();
+	const auto named = [] (NQ::PlugController* c, const std::string& name)
+	{
+		std::vector<NQ::PresetEntry> found;
+		for (const auto& e : c->availablePresets ())
+			if (e.name == name)
+				found.push_back (e);
+		return found;
+	};
+	ASSERT_EQ (named (controller, "From VST 3").size (), 1u);
+	EXPECT_EQ (named (controller, "From VST 3")[0].source, NQ::PresetEntry::Source::Vst3);
+	ASSERT_EQ (named (lv2, "From VST 3").size (), 1u);
+	EXPECT_EQ (named (lv2, "From VST 3")[0].source, NQ::PresetEntry::Source::Lv2);
+	const auto twins = named (controller, "From LV2");
+	ASSERT_EQ (twins.size (), 2u);
+	EXPECT_TRUE (twins[0].showFormat && twins[1].showFormat);
+	openMenu ();
+	const auto& rows = model ().rows ();
+	EXPECT_EQ (std::count_if (rows.begin (), rows.end (),
+	                          [] (auto& r) { return r.text == "From LV2" && !r.detail.empty (); }),
+	           2);
+	writeRender ("editor-preset-both-formats");
+	lv2->setComponentHandler (nullptr);
+	lv2->terminate ();
+}
+
 TEST_F (PresetBarTest, FilesThatAreNoPresetOfOursAreLeftOutAndNothingChanges)
 {
-	const auto write = [&] (const std::string& name, const std::string& bytes)
-	{ std::ofstream (userDir / name, std::ios::binary) << bytes; };
-	std::string good;
+	namespace fs = std::filesystem;
+	const fs::path vst3 = folders.vst3, lv2 = folders.lv2;
+	fs::create_directories (vst3);
+	const auto write = [&] (const fs::path& file, const std::string& bytes)
 	{
-		const auto factory = controller->availablePresets ().front ();
-		std::ifstream in (factory.path, std::ios::binary);
+		fs::create_directories (file.parent_path ());
+		std::ofstream (file, std::ios::binary) << bytes;
+	};
+	std::string good, path, why;
+	ASSERT_TRUE (NQ::PresetLibrary::write (folders.vst3, "Good", factory ("Chamber").state, path, why));
+	{
+		std::ifstream in (path, std::ios::binary);
 		good.assign (std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char> ());
 	}
-	write ("Truncated.vstpreset", good.substr (0, good.size () / 2));
+	write (vst3 / "Truncated.vstpreset", good.substr (0, good.size () / 2));
 	std::string other = good;
 	other[8] =
 	    other[8] == '0' ? '1' : '0'; // another class identifier (hex text after "VST3" and the version)
-	write ("Other Plug-in.vstpreset", other);
-	write ("Text.vstpreset", "not a preset at all");
-	write ("Empty.vstpreset", "");
+	write (vst3 / "Other Plug-in.vstpreset", other);
+	write (vst3 / "Text.vstpreset", "not a preset at all");
+	write (vst3 / "Empty.vstpreset", "");
 	// The chunk list's entry for the state, pointing before the file's start and past its end.
 	const auto withStateAt = [&] (int64_t offset)
 	{
@@ -531,38 +742,312 @@ TEST_F (PresetBarTest, FilesThatAreNoPresetOfOursAreLeftOutAndNothingChanges)
 		std::memcpy (&bytes[entry + 4], &offset, sizeof offset); // little-endian, as the format is
 		return bytes;
 	};
-	write ("Before The Start.vstpreset", withStateAt (-64));
-	write ("Past The End.vstpreset", withStateAt (static_cast<int64_t> (good.size ()) - 8));
-	write ("Far Past The End.vstpreset", withStateAt (INT64_MAX - 4));
-	std::filesystem::create_directory (userDir / "Folder.vstpreset");
-	EXPECT_EQ (controller->availablePresets ().size (), 13u);
+	write (vst3 / "Before The Start.vstpreset", withStateAt (-64));
+	write (vst3 / "Past The End.vstpreset", withStateAt (static_cast<int64_t> (good.size ()) - 8));
+	write (vst3 / "Far Past The End.vstpreset", withStateAt (INT64_MAX - 4));
+	fs::create_directory (vst3 / "Folder.vstpreset");
+	// One being written while the list is read: the panel writes beside and renames.
+	write (vst3 / ".Half.vstpreset.part", good.substr (0, 40));
+
+	// LV2 bundles: one good, then another plug-in's, a damaged manifest, one
+	// that points outside itself, one whose preset file is missing, a state of
+	// the wrong size without port values, and one being written.
+	ASSERT_TRUE (NQ::Lv2Presets::write (folders.lv2, "Good LV2", factory ("Chamber").state, path, why))
+	    << why;
+	const fs::path goodBundle = path;
+	const auto bundle = [&] (const std::string& name, const std::string& manifest, const std::string& preset)
+	{
+		write (lv2 / name / "manifest.ttl", manifest);
+		if (!preset.empty ())
+			write (lv2 / name / "p.ttl", preset);
+	};
+	const std::string prefixes = "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+	                             "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+	                             "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n";
+	const auto manifestFor = [&] (const std::string& plugin, const std::string& file)
+	{
+		return prefixes + "<" + file + "> a pset:Preset ; lv2:appliesTo <" + plugin + "> ; rdfs:seeAlso <" +
+		       file + "> .\n";
+	};
+	std::string goodText, goodFile;
+	for (const auto& e : fs::directory_iterator (goodBundle))
+		if (e.path ().filename () != "manifest.ttl")
+		{
+			goodFile = e.path ().filename ().string ();
+			std::ifstream in (e.path (), std::ios::binary);
+			goodText.assign (std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char> ());
+		}
+	ASSERT_FALSE (goodText.empty ());
+	const std::string ours = NQ::Lv2::kPluginUri;
+	bundle ("other.preset.lv2", manifestFor ("urn:another:plugin", "p.ttl"), goodText);
+	bundle ("broken.preset.lv2", manifestFor (ours, "p.ttl").substr (0, 150), goodText);
+	bundle ("outside.preset.lv2",
+	        manifestFor (ours, "../" + goodBundle.filename ().string () + "/" + goodFile), "");
+	bundle ("missing.preset.lv2", manifestFor (ours, "p.ttl"), "");
+	std::string wrongSize = goodText;
+	wrongSize.replace (wrongSize.find ("lv2:port"),
+	                   wrongSize.find ("state:state") - wrongSize.find ("lv2:port"), "");
+	wrongSize.replace (wrongSize.find ("\"", wrongSize.find ("#state>")) + 1, 8, "");
+	bundle ("wrong-size.preset.lv2", manifestFor (ours, "p.ttl"), wrongSize);
+	bundle (".writing.preset.lv2.part", manifestFor (ours, "p.ttl"), goodText);
+
+	controller->refreshPresets ();
+	const auto presets = controller->availablePresets ();
+	std::vector<std::string> own;
+	for (const auto& p : presets)
+		if (!p.factory ())
+			own.push_back (p.name);
+	if (NQ::Lv2Presets::canRead ())
+		EXPECT_EQ (own, (std::vector<std::string>{"Good", "Good LV2"}));
+	else
+		EXPECT_EQ (own, (std::vector<std::string>{"Good"}));
 
 	// A preset that goes away between the list and the click: a message, nothing else.
+	openMenu ();
 	const auto before = parameters ();
-	NQ::PresetEntry gone{"Gone", (userDir / "Gone.vstpreset").string (), false};
-	std::string why;
-	EXPECT_FALSE (controller->loadPreset (gone, why));
-	EXPECT_FALSE (why.empty ());
+	fs::remove (vst3 / "Good.vstpreset");
+	click (row ("Good"));
+	EXPECT_NE (bar->shownText ().find ("cannot read"), std::string::npos) << bar->shownText ();
 	EXPECT_EQ (parameters (), before);
 	EXPECT_TRUE (host.events.empty ());
 }
 
+// Names in any script, very long ones, a file name that is no UTF-8, and
+// hundreds of presets: listed, shown cut to fit, nothing else changes.
+TEST_F (PresetBarTest, NamesInAnyScriptAndHundredsOfPresetsAreListed)
+{
+	const std::vector<std::string> names = {
+	    "\xD0\x91\xD0\xBE\xD0\xBB\xD1\x8C\xD1\x88\xD0\xBE\xD0\xB9 \xD0\xB7\xD0\xB0\xD0\xBB", // Большой зал
+	    "\xD7\x90\xD7\x95\xD7\x9C\xD7\x9D \xD7\x92\xD7\x93\xD7\x95\xD7\x9C", // אולם גדול
+	    "\xE5\xA4\xA7\xE3\x83\x9B\xE3\x83\xBC\xE3\x83\xAB",                  // 大ホール
+	    "A very long name that goes on and on past the menu's edge!"};
+	std::string why;
+	for (const auto& name : names)
+	{
+		ASSERT_TRUE (controller->saveUserPreset (name, why)) << why;
+		EXPECT_EQ (bar->shownText (), name);
+	}
+	controller->setEdition (NQ::PlugController::Edition::Lv2);
+	ASSERT_TRUE (controller->saveUserPreset (names[1] + " LV2", why)) << why;
+	controller->setEdition (NQ::PlugController::Edition::Vst3);
+	EXPECT_FALSE (controller->saveUserPreset (std::string (65, 'x'), why)) << "a name too long for a file";
+	EXPECT_FALSE (why.empty ());
+	EXPECT_FALSE (controller->saveUserPreset ("\xC3\x28", why)) << "no UTF-8";
+	size_t expected = 13u + names.size () + (NQ::Lv2Presets::canRead () ? 1 : 0) + 300;
+#if !defined(_WIN32)
+	// A file named elsewhere in another encoding (Windows names files in
+	// UTF-16 and has no such): shown with a replacement character.
+	std::string path;
+	ASSERT_TRUE (NQ::PresetLibrary::write (folders.vst3, "Latin", factory ("Chamber").state, path, why));
+	std::filesystem::rename (path, std::filesystem::path (folders.vst3) / "Sch\xF6n.vstpreset");
+	++expected;
+#endif
+	writeUserPresets (300, NQ::PresetEntry::Source::Vst3, "User");
+
+	controller->refreshPresets ();
+	const auto presets = controller->availablePresets ();
+	EXPECT_EQ (presets.size (), expected);
+#if !defined(_WIN32)
+	EXPECT_TRUE (std::any_of (presets.begin (), presets.end (),
+	                          [] (auto& p) { return p.name == "Sch\xEF\xBF\xBDn"; }));
+#endif
+	controller->setParamNormalized (NQ::kSizeId, 0.777);
+	auto* menu = openMenu ();
+	ASSERT_NE (menu, nullptr);
+	// The last of the user's, by the keyboard: names in other scripts sort after Latin.
+	bar->menuModel ().highlightLast ();
+	bar->menuModel ().moveHighlight (-1);
+	bar->menuModel ().moveHighlight (-1);
+	EXPECT_EQ (model ().rows ()[static_cast<size_t> (model ().highlighted ())].text, names[2]);
+	EXPECT_FALSE (menu->rowRect (model ().highlighted ()).isEmpty ());
+	bar->menuModel ().highlightRow (row (names[3]));
+	writeRender ("editor-preset-names");
+	click (row (names[0]));
+	EXPECT_EQ (bar->shownText (), names[0]);
+}
+
 TEST_F (PresetBarTest, NamesAndFoldersThatCannotBeWrittenAreRefusedInTheBox)
 {
-	press (inBar (bar->nameField ()));
-	press (menuRow (1 + 13 + 1 + 1)); // "Save…"
+	openMenu ();
+	click (row ("Save\xE2\x80\xA6"));
 	type ("a/b");
 	key (VKEY_RETURN);
 	EXPECT_NE (bar->openOverlay (), nullptr) << "the box stays, saying why";
 
-	// A file where the folder should be.
-	std::filesystem::remove_all (userDir);
-	std::ofstream (userDir) << "x";
-	std::string why;
-	EXPECT_FALSE (controller->saveUserPreset ("Fine Name", why));
-	EXPECT_FALSE (why.empty ());
-	std::filesystem::remove (userDir);
-	std::filesystem::create_directory (userDir);
+	// A file where each edition's folder should be.
+	for (auto edition : {NQ::PlugController::Edition::Vst3, NQ::PlugController::Edition::Lv2})
+	{
+		const std::filesystem::path folder =
+		    edition == NQ::PlugController::Edition::Vst3 ? folders.vst3 : folders.lv2;
+		std::filesystem::remove_all (folder);
+		std::ofstream (folder) << "x";
+		controller->setEdition (edition);
+		std::string why;
+		EXPECT_FALSE (controller->saveUserPreset ("Fine Name", why));
+		EXPECT_FALSE (why.empty ());
+		std::filesystem::remove (folder);
+	}
+}
+
+//------------------------------------------------------------------------
+// The menu at every size the panel takes, with 13 factory and 40 user
+// presets: every row lies inside the panel and can be reached by the
+// pointer (scrolling with the wheel or the scroll bar) and the keyboard.
+
+/** Whether inner lies wholly inside outer. */
+bool inside (const CRect& outer, const CRect& inner)
+{
+	return !inner.isEmpty () && inner.left >= outer.left && inner.right <= outer.right &&
+	       inner.top >= outer.top && inner.bottom <= outer.bottom;
+}
+
+class PresetMenuSize : public PresetBarTest, public ::testing::WithParamInterface<double>
+{
+};
+
+TEST_P (PresetMenuSize, EveryRowFitsThePanelAndCanBeReached)
+{
+	// Twenty of each format where LV2 presets are read, else forty .vstpreset files.
+	const bool both = NQ::Lv2Presets::canRead ();
+	writeUserPresets (both ? 20 : 40, NQ::PresetEntry::Source::Vst3, "Mine");
+	if (both)
+		writeUserPresets (20, NQ::PresetEntry::Source::Lv2, "Ours");
+	ASSERT_TRUE (editor->setZoomFactor (GetParam ()));
+	controller->setParamNormalized (NQ::kSizeId, 0.999);
+	auto* menu = openMenu ();
+	ASSERT_NE (menu, nullptr);
+	const auto& rows = model ().rows ();
+	ASSERT_EQ (rows.size (), 1u + 13 + 1 + 40 + 2);
+	const CRect panel (0, 0, frame->getWidth (), frame->getHeight ());
+	const CRect box = menu->box ();
+	EXPECT_TRUE (inside (panel, box));
+	EXPECT_LT (model ().visibleRows (), model ().listRows ()) << "the list scrolls";
+	EXPECT_TRUE (inside (box, menu->scrollTrack ())) << "under a scroll bar";
+
+	// The keyboard reaches every row the list has, and the commands.
+	bar->menuModel ().highlightFirst ();
+	std::set<int> reached;
+	for (int i = 0; i < static_cast<int> (rows.size ()); ++i)
+	{
+		const int r = model ().highlighted ();
+		reached.insert (r);
+		const CRect rect = menu->rowRect (r);
+		EXPECT_FALSE (rect.isEmpty ()) << r;
+		EXPECT_TRUE (inside (box, rect)) << r;
+		key (VKEY_DOWN);
+	}
+	EXPECT_EQ (reached.size (), rows.size () - 2) << "all but the two headings";
+	EXPECT_EQ (model ().highlighted (), static_cast<int> (rows.size ()) - 1) << "Keep Mix last";
+
+	// The wheel scrolls the list to its end and back; the commands stay in view.
+	const int last = model ().listRows () - 1;
+	int turns = 0;
+	while (menu->rowRect (last).isEmpty () && turns < 100)
+	{
+		frame->platformOnMouseWheel (box.getCenter (), kMouseWheelAxisY, -1.f, 0);
+		++turns;
+	}
+	EXPECT_FALSE (menu->rowRect (last).isEmpty ());
+	for (int r : {model ().listRows (), model ().listRows () + 1})
+		EXPECT_TRUE (inside (box, menu->rowRect (r)));
+	// The scroll bar's thumb dragged to the top shows the first rows again.
+	const CRect thumb = menu->scrollThumb ();
+	press (thumb.getCenter ());
+	drag (thumb.getCenter () - CPoint (0, 1000));
+	release (thumb.getCenter () - CPoint (0, 1000));
+	EXPECT_EQ (model ().firstVisible (), 0);
+	writeRender ("editor-preset-menu-" + std::to_string (static_cast<int> (GetParam () * 100)));
+
+	// A click on the last preset, scrolled into view, loads it.
+	bar->menuModel ().scrollTo (last);
+	const std::string name = rows[static_cast<size_t> (last)].text;
+	click (last);
+	EXPECT_EQ (bar->shownText (), name);
+}
+
+INSTANTIATE_TEST_SUITE_P (Zooms, PresetMenuSize, ::testing::Values (0.75, 1.0, 2.5));
+
+TEST_F (PresetBarTest, TheKeyboardWorksTheMenu)
+{
+	openMenu ();
+	EXPECT_EQ (model ().highlighted (), -1) << "no preset loaded yet";
+	key (VKEY_DOWN);
+	EXPECT_EQ (model ().highlighted (), row ("Drum Room")) << "past the heading";
+	key (VKEY_UP);
+	EXPECT_EQ (model ().highlighted (), row ("Drum Room")) << "the top stays";
+	key (VKEY_END);
+	EXPECT_EQ (model ().rows ()[static_cast<size_t> (model ().highlighted ())].kind,
+	           NQ::PresetMenuModel::Row::Kind::KeepMix);
+	key (VKEY_UP);
+	key (VKEY_UP);
+	EXPECT_EQ (model ().highlighted (), row ("Wash 8s")) << "past \"none saved yet\" and the heading";
+	key (VKEY_HOME);
+	EXPECT_EQ (model ().highlighted (), row ("Drum Room"));
+	key (VKEY_NEXT); // Page Down on X11
+	EXPECT_GT (model ().highlighted (), row ("Drum Room") + 1);
+	key (VKEY_PAGEUP);
+	EXPECT_EQ (model ().highlighted (), row ("Drum Room"));
+	// Type-ahead: "ca" is Cathedral, though "c" alone is Chamber.
+	type ("c");
+	EXPECT_EQ (model ().highlighted (), row ("Chamber"));
+	type ("a");
+	EXPECT_EQ (model ().highlighted (), row ("Cathedral"));
+	key (VKEY_ESCAPE);
+	EXPECT_EQ (bar->openOverlay (), nullptr);
+	EXPECT_TRUE (host.events.empty ()) << "Escape loads nothing";
+	EXPECT_EQ (frame->getFocusView (), bar) << "the keyboard is back on the bar";
+
+	// Return on the bar opens the menu, Return in it loads.
+	key (VKEY_RETURN);
+	ASSERT_NE (bar->openOverlay (), nullptr);
+	type ("sm");
+	key (VKEY_RETURN);
+	EXPECT_EQ (bar->openOverlay (), nullptr);
+	EXPECT_EQ (bar->shownText (), "Small Hall");
+	// Open again: the loaded preset is lit and marked.
+	key (VKEY_DOWN);
+	EXPECT_EQ (model ().highlighted (), row ("Small Hall"));
+	EXPECT_EQ (model ().loaded (), row ("Small Hall"));
+	EXPECT_FALSE (model ().loadedChanged ());
+}
+
+TEST_F (PresetBarTest, ThePointerLightsTheRowUnderIt)
+{
+	auto* menu = openMenu ();
+	ASSERT_NE (menu, nullptr);
+	const int r = row ("Bright Hall");
+	bar->menuModel ().highlightRow (-1);
+	CPoint over = menu->rowRect (r).getCenter ();
+	frame->platformOnMouseMoved (over, 0);
+	EXPECT_EQ (model ().highlighted (), r);
+	// Over a heading the row lit stays.
+	CPoint heading = menu->rowRect (0).getCenter ();
+	frame->platformOnMouseMoved (heading, 0);
+	EXPECT_EQ (model ().highlighted (), r);
+	writeRender ("editor-preset-menu-pointer");
+}
+
+// The model alone: type-ahead's second, and the same letter again.
+TEST (PresetMenuModel, TypeAheadStartsAgainAfterASecondAndCyclesOnOneLetter)
+{
+	std::vector<NQ::PresetEntry> presets;
+	for (const char* name : {"Small Hall", "Strings Hall", "Sparse Hall", "Chamber", "\xC3\x89glise"})
+		presets.push_back ({name, NQ::PresetEntry::Source::Factory, {}, {}, {}, false});
+	NQ::PresetMenuModel model;
+	model.open (presets, -1, false, false);
+	const auto at = [&] { return model.rows ()[static_cast<size_t> (model.highlighted ())].text; };
+	EXPECT_TRUE (model.typeAhead (U's', 10000));
+	EXPECT_EQ (at (), "Small Hall");
+	EXPECT_TRUE (model.typeAhead (U's', 10300));
+	EXPECT_EQ (at (), "Strings Hall");
+	EXPECT_TRUE (model.typeAhead (U'S', 10600));
+	EXPECT_EQ (at (), "Sparse Hall");
+	EXPECT_TRUE (model.typeAhead (U'c', 12000)) << "a second later: a new search";
+	EXPECT_EQ (at (), "Chamber");
+	EXPECT_TRUE (model.typeAhead (U'\u00E9', 14000)) << "case folded beyond ASCII";
+	EXPECT_EQ (at (), "\xC3\x89glise");
+	EXPECT_FALSE (model.typeAhead (U'x', 16000));
+	EXPECT_EQ (at (), "\xC3\x89glise") << "nothing found: the highlight stays";
 }
 
 TEST_F (EditorTest, TellsTheHostWhichParameterIsUnderThePointer)

@@ -5,12 +5,17 @@
 // against their table, and what hosts may hand it.
 //------------------------------------------------------------------------
 #include "hostkit/host.h"
+#include "panel/factorypresets.h"
+#include "panel/lv2presetfile.h"
 #include "plugcontroller.h"
 #include "plugparamtable.h"
 #include "plugstate.h"
 #include "presettable.h"
 
 #include "lv2ports.h"
+#include "lv2values.h"
+
+#include "public.sdk/source/common/memorystream.h"
 
 #include "public.sdk/source/common/memorystream.h"
 
@@ -26,10 +31,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -210,6 +217,26 @@ public:
 		return stateInterface ()->restore (lilv_instance_get_handle (instance), retrieve, &source, 0,
 		                                   nullptr);
 	}
+	/** The instance's state as a host takes it through lilv: its ports and
+	    the state extension's save. */
+	LilvState* lilvState ()
+	{
+		return lilv_state_new_from_instance (
+		    host.plugin, instance, &host.map, nullptr, nullptr, nullptr, nullptr,
+		    [] (const char* symbol, void* user, uint32_t* size, uint32_t* type) -> const void*
+		    {
+			    auto* self = static_cast<Instance*> (user);
+			    for (uint32_t id = 0; id < NQ::kNumParams; ++id)
+				    if (std::strcmp (symbol, kParamSymbols[id]) == 0)
+				    {
+					    *size = sizeof (float);
+					    *type = self->host.map.map (self->host.map.handle, LV2_ATOM__Float);
+					    return &self->controls[id];
+				    }
+			    return nullptr;
+		    },
+		    this, 0, host.features ());
+	}
 	/** lilv's restore of a state, setting the ports as hosts do. */
 	void restore (const LilvState* state)
 	{
@@ -265,6 +292,28 @@ bool allFinite (const std::vector<float>& v)
 {
 	return std::all_of (v.begin (), v.end (), [] (float x) { return std::isfinite (x); });
 }
+
+std::vector<uint8_t> stateBytes (const NQ::PlugState& state)
+{
+	MemoryStream stream;
+	EXPECT_EQ (NQ::writeState (&stream, state), kResultOk);
+	const auto* data = reinterpret_cast<const uint8_t*> (stream.getData ());
+	return std::vector<uint8_t> (data, data + stream.getSize ());
+}
+
+/** A folder of the test's own, gone with it. */
+struct ScratchFolder
+{
+	ScratchFolder ()
+	{
+		std::random_device random;
+		do
+			path = std::filesystem::temp_directory_path () / ("nq-lv2-" + std::to_string (random ()));
+		while (!std::filesystem::create_directory (path));
+	}
+	~ScratchFolder () { std::filesystem::remove_all (path); }
+	std::filesystem::path path;
+};
 
 //------------------------------------------------------------------------
 class Lv2Bundle : public testing::Test
@@ -861,21 +910,7 @@ TEST_F (Lv2Bundle, StateSavesTheProcessorsStreamAndRestoresItExactly)
 	ASSERT_EQ (saved.size (), kStateSize);
 
 	// Through lilv, as a host saves a project and loads it in another instance.
-	LilvState* state = lilv_state_new_from_instance (
-	    host.plugin, a.instance, &host.map, nullptr, nullptr, nullptr, nullptr,
-	    [] (const char* symbol, void* user, uint32_t* size, uint32_t* type) -> const void*
-	    {
-		    auto* self = static_cast<Instance*> (user);
-		    for (uint32_t id = 0; id < NQ::kNumParams; ++id)
-			    if (std::strcmp (symbol, kParamSymbols[id]) == 0)
-			    {
-				    *size = sizeof (float);
-				    *type = self->host.map.map (self->host.map.handle, LV2_ATOM__Float);
-				    return &self->controls[id];
-			    }
-		    return nullptr;
-	    },
-	    &a, 0, host.features ());
+	LilvState* state = a.lilvState ();
 	ASSERT_NE (state, nullptr);
 	char* text = lilv_state_to_string (host.world, &host.map, &host.unmap, state, "urn:test:state", nullptr);
 	LilvState* reloaded = lilv_state_new_from_string (host.world, &host.map, text);
@@ -985,6 +1020,13 @@ TEST_F (Lv2Bundle, EachPresetRestoresExactlyItsTableRow)
 			std::memcpy (expected.data () + 12 + 8 * (id - 1), &normalized, sizeof normalized);
 		}
 
+		// The preset the plug-in carries for its panel is the same, to the bit.
+		const auto& carried = NQ::factoryPresets ();
+		const auto same =
+		    std::find_if (carried.begin (), carried.end (), [&] (auto& p) { return p.name == row.name; });
+		ASSERT_NE (same, carried.end ());
+		EXPECT_EQ (stateBytes (same->state), expected);
+
 		Instance lv2 (host);
 		lv2.activate ();
 		lv2.controls[NQ::kMixId] = 77.f; // a setting of the user's before the preset
@@ -999,6 +1041,96 @@ TEST_F (Lv2Bundle, EachPresetRestoresExactlyItsTableRow)
 	}
 	lilv_nodes_free (presets);
 	controller->terminate ();
+}
+
+//------------------------------------------------------------------------
+// User presets: what the LV2 panel saves is what lilv lists and restores,
+// and what a host saves through lilv the panel lists.
+
+TEST_F (Lv2Bundle, APresetSavedFromThePanelIsOneLilvListsAndRestoresExactly)
+{
+	ScratchFolder home;
+	IPtr<NQ::PlugController> panel = Steinberg::owned (new NQ::PlugController);
+	panel->initialize (nullptr);
+	panel->setEdition (NQ::PlugController::Edition::Lv2);
+	panel->setPresetFolders ({{}, home.path.string ()});
+	// Values as the ports bring them: floats in each parameter's unit.
+	const NQ::Lv2::PortValues ports;
+	const std::pair<uint32_t, float> values[] = {
+	    {NQ::kRvbTimeId, 3.3f}, {NQ::kSizeId, 2222.f}, {NQ::kMixId, 35.f}};
+	for (const auto& [id, value] : values)
+	{
+		double normalized = 0.;
+		ASSERT_TRUE (ports.portToNormalized (id, value, normalized));
+		panel->setParamNormalized (id, normalized);
+	}
+	const std::string name = "Mein Saal \xE2\x80\x9Cweit\xE2\x80\x9D \xE2\x80\x93 Kirche's";
+	std::string why;
+	ASSERT_TRUE (panel->saveUserPreset (name, why)) << why;
+	NQ::PlugState expected = NQ::PlugState::startValues ();
+	for (uint32_t id = NQ::kLevelId; id < NQ::kNumParams; ++id)
+		expected.normValue[id - 1] = panel->getParamNormalized (id);
+	panel->terminate ();
+
+	// lilv finds it in the user's folder as a preset of the plug-in, by its name.
+	const auto bundle = home.path / NQ::Lv2Presets::bundleName (name);
+	LilvNode* bundleUri = lilv_new_file_uri (host.world, nullptr, (bundle.string () + "/").c_str ());
+	lilv_world_load_bundle (host.world, bundleUri);
+	lilv_node_free (bundleUri);
+	LilvNodes* presets = lilv_plugin_get_related (host.plugin, host.uri (LV2_PRESETS__Preset));
+	const LilvNode* found = nullptr;
+	LILV_FOREACH (nodes, i, presets)
+	{
+		const LilvNode* preset = lilv_nodes_get (presets, i);
+		lilv_world_load_resource (host.world, preset);
+		LilvNode* label = lilv_world_get (host.world, preset, host.uri (LILV_NS_RDFS "label"), nullptr);
+		if (label && lilv_node_as_string (label) == name)
+			found = preset;
+		lilv_node_free (label);
+	}
+	EXPECT_EQ (lilv_nodes_size (presets), 13u + 1);
+	ASSERT_NE (found, nullptr);
+
+	// Restored as a host restores it: the state the panel had, and ports that agree.
+	LilvState* state = lilv_state_new_from_world (host.world, &host.map, found);
+	ASSERT_NE (state, nullptr);
+	EXPECT_EQ (lilv_state_get_label (state), name);
+	Instance lv2 (host);
+	lv2.activate ();
+	std::vector<float> in (64, 0.f), outL, outR;
+	lv2.run (in.data (), in.data (), 64, outL, outR);
+	lv2.restore (state);
+	lilv_state_free (state);
+	lv2.run (in.data (), in.data (), 64, outL, outR);
+	EXPECT_EQ (lv2.saveState (), stateBytes (expected));
+	for (const auto& [id, value] : values)
+		EXPECT_EQ (lv2.controls[id], value) << id;
+	lilv_nodes_free (presets);
+}
+
+TEST_F (Lv2Bundle, APresetAHostSavesThroughLilvIsListedWithItsNameAndState)
+{
+	ScratchFolder home;
+	Instance a (host);
+	a.activate ();
+	a.controls[NQ::kPredelayId] = 42.f;
+	a.controls[NQ::kHFDampId] = 12.f;
+	std::vector<float> in (64, 0.f), outL, outR;
+	a.run (in.data (), in.data (), 64, outL, outR);
+	LilvState* state = a.lilvState ();
+	ASSERT_NE (state, nullptr);
+	lilv_state_set_label (state, "Host's Hall");
+	// As jalv saves one: a bundle PLUGIN_NAME.preset.lv2 in the user's LV2 folder.
+	const std::string dir = (home.path / "nq_VELARO_Hall_Hosts_Hall.preset.lv2").string ();
+	ASSERT_EQ (
+	    lilv_state_save (host.world, &host.map, &host.unmap, state, nullptr, dir.c_str (), "Hosts_Hall.ttl"),
+	    0);
+	lilv_state_free (state);
+
+	const auto found = NQ::Lv2Presets::scanFolder (home.path.string ());
+	ASSERT_EQ (found.size (), 1u);
+	EXPECT_EQ (found[0].name, "Host's Hall");
+	EXPECT_EQ (stateBytes (found[0].state), a.saveState ());
 }
 
 } // namespace

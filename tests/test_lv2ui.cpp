@@ -9,6 +9,8 @@
 #include "editorhost/editorwindow.h"
 #include "lv2ports.h"
 #include "lv2values.h"
+#include "panel/factorypresets.h"
+#include "panel/presetbar.h"
 #include "plugcontroller.h"
 #include "x11_input.h"
 
@@ -36,6 +38,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -58,6 +63,28 @@ public:
 		VSTGUI::setResourceFolder (kLv2Bundle + "/" + NQ::Lv2::kResourcesFolder);
 		controller = Steinberg::owned (new NQ::PlugController);
 		controller->initialize (nullptr);
+		controller->setEdition (NQ::PlugController::Edition::Lv2);
+		controller->setPresetFolders ({});
+	}
+	void setPresetFolders (const NQ::PresetFolders& folders) { controller->setPresetFolders (folders); }
+	/** The preset bar, in the editor built here. */
+	NQ::PresetBar* bar ()
+	{
+		NQ::PresetBar* found = nullptr;
+		if (auto* e = editor ())
+			VSTGUI::forEachView (e->getFrame (),
+			                     [&] (VSTGUI::CView* v)
+			                     {
+				                     if (auto* b = dynamic_cast<NQ::PresetBar*> (v))
+					                     found = b;
+			                     });
+		return found;
+	}
+	/** A part of the bar (its own coordinates) in the frame's. */
+	VSTGUI::CPoint barPoint (const VSTGUI::CRect& part)
+	{
+		VSTGUI::CPoint p = part.getCenter ();
+		return bar ()->localToFrame (p);
 	}
 	~Headless ()
 	{
@@ -151,6 +178,16 @@ protected:
 	{
 		if (!std::getenv ("DISPLAY"))
 			GTEST_SKIP () << "no X server (run through scripts/with-xvfb.sh)";
+		// A home of the test's own, with no VST 3 folder and no LV2 presets:
+		// the editor in the UI binary reads its user presets from there.
+		std::random_device random;
+		do
+			home = std::filesystem::temp_directory_path () / ("nq-lv2ui-home-" + std::to_string (random ()));
+		while (!std::filesystem::create_directory (home));
+		if (const char* h = std::getenv ("HOME"))
+			savedHome = h;
+		setenv ("HOME", home.c_str (), 1);
+		headless.setPresetFolders (NQ::PresetFolders::user ());
 		xcb = xcb_connect (nullptr, nullptr);
 		ASSERT_FALSE (xcb_connection_has_error (xcb));
 		xcb_screen_t* screen = xcb_setup_roots_iterator (xcb_get_setup (xcb)).data;
@@ -188,6 +225,11 @@ protected:
 		{
 			xcb_destroy_window (xcb, parent);
 			xcb_disconnect (xcb);
+		}
+		if (!home.empty ())
+		{
+			std::filesystem::remove_all (home);
+			setenv ("HOME", savedHome.c_str (), 1);
 		}
 	}
 
@@ -300,6 +342,25 @@ protected:
 	int width{0}, height{0};
 	std::vector<std::pair<uint32_t, float>> writes;
 	std::vector<std::pair<uint32_t, bool>> touches;
+	/** Clicks a point of the editor (its own coordinates) through the X server. */
+	void clickAt (const VSTGUI::CPoint& where)
+	{
+		int x = 0, y = 0;
+		screenPoint (where.x, where.y, x, y);
+		x11test::Input input;
+		input.moveTo (x, y);
+		input.sync ();
+		idle (std::chrono::milliseconds (60));
+		input.press ();
+		input.sync ();
+		idle (std::chrono::milliseconds (60));
+		input.release ();
+		input.sync ();
+		idle (std::chrono::milliseconds (150));
+	}
+
+	std::filesystem::path home;
+	std::string savedHome;
 	const NQ::Lv2::PortValues values;
 	Headless headless;
 };
@@ -373,6 +434,82 @@ TEST_F (Lv2UiHost, ADragWritesThePortBetweenTouchBeginAndEnd)
 	ASSERT_GE (touches.size (), 2u);
 	EXPECT_EQ (touches.front (), std::make_pair (kMix, true));
 	EXPECT_EQ (touches.back (), std::make_pair (kMix, false));
+}
+
+// With only the LV2 edition installed (no VST 3 folder at all) the panel
+// lists the factory presets the plug-in carries and loads one to the ports,
+// each change between touches.
+TEST_F (Lv2UiHost, ThePanelListsTheFactoryPresetsAndLoadsOneToThePorts)
+{
+	ASSERT_TRUE (open ());
+	idle ();
+	ASSERT_NE (headless.bar (), nullptr);
+	clickAt (headless.barPoint (headless.bar ()->nameField ()));
+	// The menu as the same editor built here shows it, with the same folders.
+	headless.bar ()->openMenu ();
+	auto* menu = dynamic_cast<NQ::PresetMenuView*> (headless.bar ()->openOverlay ());
+	ASSERT_NE (menu, nullptr);
+	const auto& rows = headless.bar ()->menuModel ().rows ();
+	EXPECT_EQ (std::count_if (rows.begin (), rows.end (),
+	                          [] (auto& r) { return r.kind == NQ::PresetMenuModel::Row::Kind::Preset; }),
+	           13);
+	expectShows (child (), headless.render (), "lv2ui-menu");
+
+	int concert = -1;
+	for (size_t r = 0; r < rows.size (); ++r)
+		if (rows[r].text == "Concert Hall")
+			concert = static_cast<int> (r);
+	ASSERT_GE (concert, 0);
+	writes.clear ();
+	touches.clear ();
+	clickAt (menu->rowRect (concert).getCenter ());
+
+	const auto& preset = std::find_if (NQ::factoryPresets ().begin (), NQ::factoryPresets ().end (),
+	                                   [] (auto& p) { return p.name == "Concert Hall"; })
+	                         ->state;
+	std::map<uint32_t, float> written;
+	for (const auto& [port, value] : writes)
+		written[port] = value;
+	for (uint32_t id = NQ::kLevelId; id < NQ::kNumParams; ++id)
+	{
+		const float expected = values.normalizedToPort (id, preset.normValue[id - 1]);
+		const bool moves = expected != values.defaultPort (id);
+		EXPECT_EQ (written.count (id), moves ? 1u : 0u) << id;
+		if (moves)
+		{
+			EXPECT_EQ (written[id], expected) << id;
+			// Touched before and let go after its value.
+			const auto begin = std::find (touches.begin (), touches.end (), std::make_pair (id, true));
+			const auto end = std::find (touches.begin (), touches.end (), std::make_pair (id, false));
+			EXPECT_TRUE (begin != touches.end () && end != touches.end () && begin < end) << id;
+		}
+	}
+	EXPECT_EQ (written.count (NQ::kBypassId), 0u) << "Bypass is left as it is";
+}
+
+// A preset loaded from the host's own menu reaches the editor as port
+// values: the bar shows its name.
+TEST_F (Lv2UiHost, APresetTheHostLoadsShowsItsName)
+{
+	ASSERT_TRUE (open ());
+	idle ();
+	const auto& small = std::find_if (NQ::factoryPresets ().begin (), NQ::factoryPresets ().end (),
+	                                  [] (auto& p) { return p.name == "Small Hall"; })
+	                        ->state;
+	for (uint32_t id = NQ::kLevelId; id < NQ::kNumParams; ++id)
+	{
+		// The value the bundle's preset gives the port, as the host sets it.
+		const float port = values.normalizedToPort (id, small.normValue[id - 1]);
+		portEvent (id, port);
+		double normalized = 0.;
+		ASSERT_TRUE (values.portToNormalized (id, port, normalized));
+		headless.set (id, normalized);
+	}
+	idle ();
+	ASSERT_NE (headless.bar (), nullptr);
+	EXPECT_EQ (headless.bar ()->shownText (), "Small Hall");
+	expectShows (child (), headless.render (), "lv2ui-host-preset");
+	EXPECT_TRUE (writes.empty ());
 }
 
 TEST_F (Lv2UiHost, WithoutAParentWindowTheEditorIsRefused)

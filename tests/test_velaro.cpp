@@ -3,6 +3,8 @@
 // hostkit to check what the tool did.
 #include "hostkit/host.h"
 #include "panel/decaymodel.h"
+#include "panel/factorypresets.h"
+#include "panel/presetlibrary.h"
 #include "plugparamtable.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -26,6 +28,7 @@
 #include <iterator>
 #include <optional>
 #include <random>
+#include <set>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -849,6 +852,33 @@ TEST_F (VelaroTool, DecayDisplayAgreesWithTheMeasuredOctaveBands)
 			EXPECT_NEAR (shown, measured[b].second, tolerance) << measured[b].first;
 		}
 	}
+}
+
+// The presets the plug-in carries for its panel are the files the build
+// makes of the same table, to the bit: the panel names a preset a host
+// loads from those files.
+TEST (FactoryPresetsCarried, AreTheFilesTheBuildMakesToTheBit)
+{
+	std::set<std::string> carried, made;
+	for (const auto& preset : NQ::factoryPresets ())
+	{
+		SCOPED_TRACE (preset.name);
+		carried.insert (preset.name + ".vstpreset");
+		NQ::PlugState file;
+		std::string why;
+		ASSERT_TRUE (NQ::PresetLibrary::read (
+		    (fs::path (NQ_PRESET_DIR) / (preset.name + ".vstpreset")).string (), file, why))
+		    << why;
+		MemoryStream a, b;
+		ASSERT_EQ (NQ::writeState (&a, file), kResultOk);
+		ASSERT_EQ (NQ::writeState (&b, preset.state), kResultOk);
+		ASSERT_EQ (a.getSize (), b.getSize ());
+		EXPECT_EQ (std::memcmp (a.getData (), b.getData (), static_cast<size_t> (a.getSize ())), 0);
+	}
+	for (const auto& e : fs::directory_iterator (NQ_PRESET_DIR))
+		made.insert (e.path ().filename ().string ());
+	EXPECT_EQ (carried.size (), 13u);
+	EXPECT_EQ (carried, made);
 }
 
 TEST_F (VelaroTool, ListsTheFactoryPresetsAndLoadsThemByName)

@@ -5,8 +5,12 @@
 //------------------------------------------------------------------------
 #pragma once
 
+#include "plugids.h"
+
 #include "pluginterfaces/base/funknown.h"
 #include "pluginterfaces/base/ibstream.h"
+
+#include <string>
 
 namespace NQ
 {
@@ -17,16 +21,22 @@ struct PanelSettings
 	bool keepMix{false};
 	/** The editor's size against its design size. */
 	double editorZoom{1.0};
+	/** The preset loaded last and its sound (the eight sound parameters'
+	    values), so that a project saved after edits reopens as that preset,
+	    changed. No name: none loaded yet. */
+	std::string presetName;
+	double presetSound[kNumEngineParams]{};
 
 	bool operator== (const PanelSettings&) const = default;
 };
 
-/** "NQPN", version 1, flags (bit 0: keep Mix), zoom: 20 bytes, little-endian. */
+/** "NQPN", version 2, flags (bit 0: keep Mix), zoom, the last preset's
+    sound and name (its UTF-8 length first), little-endian. */
 Steinberg::tresult writePanelSettings (Steinberg::IBStream* stream, const PanelSettings& settings);
 
-/** Reads what writePanelSettings wrote. Nothing at all gives the defaults;
-    anything short, of another version or out of range gives the defaults
-    and kResultFalse. */
+/** Reads what writePanelSettings wrote, and version 1 (flags and zoom, 20
+    bytes). Nothing at all gives the defaults; anything short, of another
+    version or out of range gives the defaults and kResultFalse. */
 Steinberg::tresult readPanelSettings (Steinberg::IBStream* stream, PanelSettings& settings);
 
 } // namespace NQ

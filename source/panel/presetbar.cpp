@@ -8,6 +8,7 @@
 #include "vstgui/lib/cviewcontainer.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace NQ
 {
@@ -18,8 +19,9 @@ namespace
 {
 // How long a message stands in place of the preset's name.
 constexpr uint32_t kMessageMs = 2500;
-constexpr CCoord kRow = 18.;
-constexpr CCoord kMenuWidth = 240.;
+// The menu's inner spacing: its padding, the indent of names after the
+// mark, the scroll bar's width.
+constexpr CCoord kPad = 4., kIndent = 22., kScrollBar = 5.;
 
 CRect inFrameOf (const CView* view, CRect r)
 {
@@ -64,160 +66,386 @@ void triangle (CDrawContext* context, const CRect& r, int direction, const CColo
 	context->drawGraphicsPath (path, CDrawContext::kPathFilled);
 }
 
-//------------------------------------------------------------------------
-// The menu on the preset's name: a list over the panel; a click outside
-// it closes it.
-class PresetMenu : public CView
+/** A check mark in a square of side s at its centre: a path, since the
+    typeface has no glyph for one. */
+void checkMark (CDrawContext* context, const CPoint& centre, CCoord s, const CColor& color, CCoord width)
 {
-public:
-	struct Item
+	auto path = owned (new CGraphicsPath);
+	path->beginSubpath (CPoint (centre.x - s * 0.36, centre.y + s * 0.02));
+	path->addLine (CPoint (centre.x - s * 0.1, centre.y + s * 0.28));
+	path->addLine (CPoint (centre.x + s * 0.38, centre.y - s * 0.3));
+	context->setLineWidth (width);
+	context->setFrameColor (color);
+	context->drawGraphicsPath (path, CDrawContext::kPathStroked);
+}
+
+/** text cut with an ellipsis to fit width in the context's font. */
+std::string fitted (CDrawContext* context, const std::string& text, CCoord width)
+{
+	if (context->getStringWidth (text.c_str ()) <= width)
+		return text;
+	std::string cut = text;
+	while (!cut.empty ())
 	{
-		enum Kind
+		// Back by one character: past UTF-8's continuation bytes.
+		do
+			cut.pop_back ();
+		while (!cut.empty () && (static_cast<unsigned char> (cut.back ()) & 0xC0) == 0x80);
+		if (!cut.empty () && static_cast<unsigned char> (cut.back ()) >= 0xC0)
+			cut.pop_back ();
+		const std::string candidate = cut + "\xE2\x80\xA6";
+		if (context->getStringWidth (candidate.c_str ()) <= width)
+			return candidate;
+	}
+	return "\xE2\x80\xA6";
+}
+
+uint64_t nowMs ()
+{
+	return static_cast<uint64_t> (std::chrono::duration_cast<std::chrono::milliseconds> (
+	                                  std::chrono::steady_clock::now ().time_since_epoch ())
+	                                  .count ());
+}
+
+} // namespace
+
+//------------------------------------------------------------------------
+// The menu on the preset's name: a box over the panel from under the name
+// to the panel's bottom edge at most. The list scrolls inside it; "Save…"
+// and "Keep Mix" stay at its foot. A click outside closes it.
+PresetMenuView::PresetMenuView (const CRect& frameSize, PresetBar* bar)
+    : CView (frameSize), bar (bar), presets (bar->getController ()->availablePresets ())
+{
+	setWantsFocus (true);
+	layout ();
+}
+
+void PresetMenuView::layout ()
+{
+	const auto& look = bar->getLook ();
+	PresetMenuModel& model = bar->menuModel ();
+	const CCoord row = look.menuRowHeight, margin = look.menuMargin;
+	const CRect panel = getViewSize ();
+	const CRect field = inFrameOf (bar, bar->nameField ());
+	const CCoord top = field.bottom + 2.;
+	const CCoord footer = 2 * row + kPad + 1.;
+	const CCoord room = panel.bottom - margin - top - 2 * kPad - footer;
+	const int fits = std::max (1, static_cast<int> (room / row));
+	model.setVisibleRows (std::min (model.listRows (), fits));
+
+	const CCoord width = std::min (look.menuWidth, panel.getWidth () - 2 * margin);
+	boxRect =
+	    CRect (field.left, top, field.left + width, top + 2 * kPad + model.visibleRows () * row + footer);
+	if (boxRect.right > panel.right - margin)
+		boxRect.offset (panel.right - margin - boxRect.right, 0.);
+	boxRect.offset (std::max (0., panel.left + margin - boxRect.left), 0.);
+	listRect = CRect (boxRect.left + kPad, boxRect.top + kPad, boxRect.right - kPad,
+	                  boxRect.top + kPad + model.visibleRows () * row);
+	footerRect = CRect (boxRect.left + kPad, listRect.bottom + kPad + 1., boxRect.right - kPad,
+	                    listRect.bottom + kPad + 1. + 2 * row);
+}
+
+CRect PresetMenuView::rowRect (int row) const
+{
+	const PresetMenuModel& model = bar->menuModel ();
+	const CCoord h = bar->getLook ().menuRowHeight;
+	if (row < 0 || row >= static_cast<int> (model.rows ().size ()))
+		return {};
+	if (row >= model.listRows ())
+	{
+		const CCoord y = footerRect.top + (row - model.listRows ()) * h;
+		return CRect (footerRect.left, y, footerRect.right, y + h);
+	}
+	const int shown = row - model.firstVisible ();
+	if (shown < 0 || shown >= model.visibleRows ())
+		return {};
+	const CCoord right = scrollTrack ().isEmpty () ? listRect.right : scrollTrack ().left - 2.;
+	return CRect (listRect.left, listRect.top + shown * h, right, listRect.top + (shown + 1) * h);
+}
+
+CRect PresetMenuView::scrollTrack () const
+{
+	const PresetMenuModel& model = bar->menuModel ();
+	if (model.listRows () <= model.visibleRows ())
+		return {};
+	return CRect (listRect.right - kScrollBar, listRect.top, listRect.right, listRect.bottom);
+}
+
+CRect PresetMenuView::scrollThumb () const
+{
+	const CRect track = scrollTrack ();
+	if (track.isEmpty ())
+		return {};
+	const PresetMenuModel& model = bar->menuModel ();
+	const double total = model.listRows ();
+	const CCoord length = std::max (track.getHeight () * model.visibleRows () / total, 2. * kScrollBar);
+	const double most = std::max (1, model.listRows () - model.visibleRows ());
+	const CCoord top = track.top + (track.getHeight () - length) * model.firstVisible () / most;
+	return CRect (track.left, top, track.right, top + length);
+}
+
+int PresetMenuView::rowAt (const CPoint& where) const
+{
+	const int n = static_cast<int> (bar->menuModel ().rows ().size ());
+	for (int r = 0; r < n; ++r)
+		if (rowRect (r).pointInside (where))
+			return r;
+	return -1;
+}
+
+void PresetMenuView::draw (CDrawContext* context)
+{
+	using Kind = PresetMenuModel::Row::Kind;
+	const auto& look = bar->getLook ();
+	const PresetMenuModel& model = bar->menuModel ();
+	fillRound (context, boxRect, 4., look.panel, look.frame);
+	// The line between the list and the commands.
+	context->setLineWidth (1.);
+	context->setFrameColor (look.frame);
+	const CCoord sep = listRect.bottom + kPad / 2. + 0.5;
+	context->drawLine (CPoint (boxRect.left + 6., sep), CPoint (boxRect.right - 6., sep));
+
+	for (int r = 0; r < static_cast<int> (model.rows ().size ()); ++r)
+	{
+		const CRect rr = rowRect (r);
+		if (rr.isEmpty ())
+			continue;
+		const auto& row = model.rows ()[static_cast<size_t> (r)];
+		const bool lit = r == model.highlighted ();
+		const bool loaded = r == model.loaded ();
+		if (lit)
 		{
-			kHeader,
-			kPreset,
-			kSave,
-			kKeepMix
-		} kind;
-		std::string text;
-		PresetEntry entry;
-	};
-
-	PresetMenu (const CRect& frameSize, PresetBar* bar) : CView (frameSize), bar (bar)
-	{
-		setWantsFocus (true);
-		PlugController* c = bar->getController ();
-		const auto presets = c->availablePresets ();
-		items.push_back ({Item::kHeader, "FACTORY", {}});
-		for (const auto& p : presets)
-			if (p.factory)
-				items.push_back ({Item::kPreset, p.name, p});
-		items.push_back ({Item::kHeader, "YOUR PRESETS", {}});
-		const auto users =
-		    std::count_if (presets.begin (), presets.end (), [] (auto& p) { return !p.factory; });
-		for (const auto& p : presets)
-			if (!p.factory)
-				items.push_back ({Item::kPreset, p.name, p});
-		if (users == 0)
-			items.push_back ({Item::kHeader, "none saved yet", {}});
-		items.push_back ({Item::kSave, "Save\xE2\x80\xA6", {}});
-		items.push_back ({Item::kKeepMix, "Keep Mix when loading", {}});
-
-		const CRect field = inFrameOf (bar, bar->nameField ());
-		const CCoord top = field.bottom + 2.;
-		const CCoord room = frameSize.bottom - 8. - top;
-		visibleRows =
-		    std::max (1, std::min (static_cast<int> (items.size ()), static_cast<int> (room / kRow)));
-		box = CRect (field.left, top, field.left + kMenuWidth, top + visibleRows * kRow + 8.);
-		if (box.right > frameSize.right - 8.)
-			box.offset (frameSize.right - 8. - box.right, 0.);
-	}
-
-	int rowAt (const CPoint& where) const
-	{
-		if (!box.pointInside (where))
-			return -1;
-		const int row = static_cast<int> ((where.y - box.top - 4.) / kRow);
-		const int index = row + scroll;
-		return row >= 0 && row < visibleRows && index < static_cast<int> (items.size ()) ? index : -1;
-	}
-
-	void draw (CDrawContext* context) override
-	{
-		const auto& look = bar->getLook ();
-		fillRound (context, box, 4., look.panel, look.frame);
-		PlugController* c = bar->getController ();
+			CColor band = look.accent;
+			band.alpha = 70;
+			auto path = owned (new CGraphicsPath);
+			path->addRoundRect (rr, 3.);
+			context->setFillColor (band);
+			context->drawGraphicsPath (path, CDrawContext::kPathFilled);
+		}
+		const CCoord mid = rr.top + rr.getHeight () / 2.;
+		if (row.kind == Kind::Heading || row.kind == Kind::Note)
+		{
+			context->setFont (row.kind == Kind::Heading && look.headingFont ? look.headingFont : look.font);
+			context->setFontColor (look.dim);
+			CRect text = rr;
+			text.left += 6.;
+			context->drawString (fitted (context, row.text, text.getWidth ()).c_str (), text, kLeftText);
+			continue;
+		}
+		// The mark at the left: the loaded preset's check (dimmed once the
+		// settings have moved away from it), Keep Mix's box.
+		const CPoint markCentre (rr.left + 11., mid);
+		if (row.kind == Kind::KeepMix)
+		{
+			const CRect square (markCentre.x - 5., mid - 5., markCentre.x + 5., mid + 5.);
+			auto path = owned (new CGraphicsPath);
+			CRect inner = square;
+			inner.inset (0.5, 0.5);
+			path->addRoundRect (inner, 2.);
+			context->setLineWidth (1.);
+			context->setFrameColor (model.keepMix () ? look.accent : look.dim);
+			context->drawGraphicsPath (path, CDrawContext::kPathStroked);
+			if (model.keepMix ())
+				checkMark (context, markCentre, 9., look.accent, 1.6);
+		}
+		else if (loaded)
+		{
+			CColor mark = look.accent;
+			if (model.loadedChanged ())
+				mark.alpha = 120;
+			checkMark (context, markCentre, 10., mark, 1.8);
+		}
 		context->setFont (look.font);
-		for (int r = 0; r < visibleRows; ++r)
+		CRect text = rr;
+		text.left += kIndent;
+		text.right -= 4.;
+		if (!row.detail.empty ())
 		{
-			const int i = r + scroll;
-			if (i >= static_cast<int> (items.size ()))
-				break;
-			const Item& item = items[static_cast<size_t> (i)];
-			const CRect row (box.left + 4., box.top + 4. + r * kRow, box.right - 4.,
-			                 box.top + 4. + (r + 1) * kRow);
-			CRect text = row;
-			text.left += item.kind == Item::kHeader ? 6. : 14.;
-			bool current = item.kind == Item::kPreset && item.entry.path == c->currentPresetPath ();
-			if (current)
-			{
-				CColor band = look.accent;
-				band.alpha = 50;
-				context->setFillColor (band);
-				context->drawRect (row, kDrawFilled);
-			}
-			context->setFontColor (item.kind == Item::kHeader ? look.dim : current ? look.accent : look.text);
-			std::string label = item.text;
-			if (item.kind == Item::kKeepMix)
-				label = (c->panelSettings ().keepMix ? "\xE2\x9C\x93 " : "    ") + label;
-			context->drawString (label.c_str (), text, kLeftText);
+			context->setFontColor (look.dim);
+			const CCoord w = context->getStringWidth (row.detail.c_str ());
+			context->drawString (row.detail.c_str (), text, kRightText);
+			text.right -= w + 8.;
 		}
-		setDirty (false);
+		context->setFontColor (lit ? CColor (255, 255, 255) : loaded ? look.accent : look.text);
+		context->drawString (fitted (context, row.text, text.getWidth ()).c_str (), text, kLeftText);
 	}
 
-	CMouseEventResult onMouseDown (CPoint& where, const CButtonState& buttons) override
+	// The scroll bar: where the list is, and that there is more of it.
+	if (const CRect track = scrollTrack (); !track.isEmpty ())
 	{
-		if (!(buttons & kLButton))
+		CColor groove = look.field;
+		auto trackPath = owned (new CGraphicsPath);
+		trackPath->addRoundRect (track, kScrollBar / 2.);
+		context->setFillColor (groove);
+		context->drawGraphicsPath (trackPath, CDrawContext::kPathFilled);
+		auto thumbPath = owned (new CGraphicsPath);
+		thumbPath->addRoundRect (scrollThumb (), kScrollBar / 2.);
+		context->setFillColor (dragStartY >= 0. ? look.accent : look.dim);
+		context->drawGraphicsPath (thumbPath, CDrawContext::kPathFilled);
+	}
+	setDirty (false);
+}
+
+void PresetMenuView::activate (int row)
+{
+	using Kind = PresetMenuModel::Row::Kind;
+	PresetMenuModel& model = bar->menuModel ();
+	if (!model.isSelectable (row))
+		return;
+	SharedPointer<CView> keep (this);
+	PlugController* c = bar->getController ();
+	const auto& item = model.rows ()[static_cast<size_t> (row)];
+	switch (item.kind)
+	{
+		case Kind::Preset:
+		{
+			const PresetEntry entry = presets[static_cast<size_t> (item.preset)];
+			bar->closeOverlay ();
+			std::string why;
+			if (!c->loadPreset (entry, why))
+				bar->showMessage (why);
+			bar->invalid ();
+			break;
+		}
+		case Kind::Save:
+			bar->openSaveBox ();
+			break;
+		case Kind::KeepMix:
+		{
+			c->setKeepMix (!c->panelSettings ().keepMix);
+			model.setKeepMix (c->panelSettings ().keepMix);
+			// Mix counts, or no longer counts, for which preset the settings are.
+			const auto status = c->presetStatus ();
+			model.setLoaded (status.entry, status.modified);
+			invalid ();
+			bar->invalid ();
+			break;
+		}
+		default:
+			break;
+	}
+}
+
+CMouseEventResult PresetMenuView::onMouseDown (CPoint& where, const CButtonState& buttons)
+{
+	if (!(buttons & kLButton))
+		return kMouseEventHandled;
+	SharedPointer<CView> keep (this);
+	PresetMenuModel& model = bar->menuModel ();
+	if (const CRect track = scrollTrack (); !track.isEmpty () && track.pointInside (where))
+	{
+		const CRect thumb = scrollThumb ();
+		if (thumb.pointInside (where))
+		{
+			dragStartY = where.y;
+			dragStartFirst = model.firstVisible ();
+			invalid ();
 			return kMouseEventHandled;
-		SharedPointer<CView> keep (this);
-		const int i = rowAt (where);
-		if (i < 0)
-		{
-			bar->closeOverlay (); // a click outside
-			return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 		}
-		const Item item = items[static_cast<size_t> (i)];
-		PlugController* c = bar->getController ();
-		switch (item.kind)
-		{
-			case Item::kHeader:
-				return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-			case Item::kPreset:
-			{
-				bar->closeOverlay ();
-				std::string why;
-				if (!c->loadPreset (item.entry, why))
-					bar->showMessage (why);
-				bar->invalid ();
-				break;
-			}
-			case Item::kSave:
-				bar->openSaveBox ();
-				break;
-			case Item::kKeepMix:
-				c->setKeepMix (!c->panelSettings ().keepMix);
-				invalid ();
-				bar->invalid ();
-				break;
-		}
+		model.scrollBy (where.y < thumb.top ? -model.visibleRows () : model.visibleRows ());
+		invalid ();
 		return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 	}
-
-	bool onWheel (const CPoint&, const CMouseWheelAxis&, const float& distance, const CButtonState&) override
+	if (!boxRect.pointInside (where))
 	{
-		const int most = std::max (0, static_cast<int> (items.size ()) - visibleRows);
-		scroll = std::clamp (scroll - (distance > 0 ? 1 : -1), 0, most);
+		bar->closeOverlay (); // a click outside
+		return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+	}
+	activate (rowAt (where));
+	return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
+CMouseEventResult PresetMenuView::onMouseMoved (CPoint& where, const CButtonState& buttons)
+{
+	PresetMenuModel& model = bar->menuModel ();
+	if (dragStartY >= 0.)
+	{
+		const CRect track = scrollTrack ();
+		const CCoord travel = track.getHeight () - scrollThumb ().getHeight ();
+		const int most = model.listRows () - model.visibleRows ();
+		if (travel > 0.)
+			model.scrollTo (dragStartFirst + static_cast<int> ((where.y - dragStartY) / travel * most +
+			                                                   0.5 * (where.y >= dragStartY ? 1 : -1)));
 		invalid ();
-		return true;
+		return kMouseEventHandled;
 	}
-
-	int32_t onKeyDown (VstKeyCode& key) override
+	if (buttons & kLButton)
+		return kMouseEventHandled;
+	// The row under the pointer is lit; elsewhere the keyboard's stays.
+	const int row = rowAt (where);
+	if (model.isSelectable (row) && row != model.highlighted ())
 	{
-		if (key.virt != VKEY_ESCAPE)
-			return -1;
-		bar->closeOverlay ();
-		return 1;
+		model.highlightRow (row);
+		invalid ();
 	}
+	return kMouseEventHandled;
+}
 
-	const std::vector<Item>& getItems () const { return items; }
+CMouseEventResult PresetMenuView::onMouseUp (CPoint&, const CButtonState&)
+{
+	if (dragStartY >= 0.)
+	{
+		dragStartY = -1.;
+		invalid ();
+	}
+	return kMouseEventHandled;
+}
 
-private:
-	PresetBar* bar;
-	std::vector<Item> items;
-	CRect box;
-	int visibleRows{1};
-	int scroll{0};
-};
+bool PresetMenuView::onWheel (const CPoint&, const CMouseWheelAxis&, const float& distance,
+                              const CButtonState&)
+{
+	bar->menuModel ().scrollBy (distance > 0 ? -1 : 1);
+	invalid ();
+	return true;
+}
+
+int32_t PresetMenuView::onKeyDown (VstKeyCode& key)
+{
+	PresetMenuModel& model = bar->menuModel ();
+	switch (key.virt)
+	{
+		case VKEY_ESCAPE:
+			bar->closeOverlay ();
+			return 1;
+		case VKEY_RETURN:
+		case VKEY_ENTER:
+			activate (model.highlighted ());
+			return 1;
+		case VKEY_UP:
+			model.moveHighlight (-1);
+			break;
+		case VKEY_DOWN:
+			model.moveHighlight (1);
+			break;
+		case VKEY_PAGEUP:
+			model.pageHighlight (-1);
+			break;
+		case VKEY_PAGEDOWN:
+		case VKEY_NEXT:
+			model.pageHighlight (1);
+			break;
+		case VKEY_HOME:
+			model.highlightFirst ();
+			break;
+		case VKEY_END:
+			model.highlightLast ();
+			break;
+		case VKEY_TAB:
+			return 1; // the keyboard stays in the menu
+		default:
+			if (key.character >= 0x20 && !(key.modifier & (MODIFIER_CONTROL | MODIFIER_ALTERNATE)))
+			{
+				model.typeAhead (static_cast<char32_t> (key.character), nowMs ());
+				break;
+			}
+			return -1;
+	}
+	invalid ();
+	return 1;
+}
+
+namespace
+{
 
 //------------------------------------------------------------------------
 // "Save…": a box over the panel with a field for the name.
@@ -231,7 +459,7 @@ public:
 		box.offset (frameSize.getCenter ().x - 150., 60.);
 		const auto& look = bar->getLook ();
 		field = new CTextEdit (CRect (box.left + 16, box.top + 34, box.right - 16, box.top + 58), this, -1,
-		                       bar->getController ()->presetName ().c_str ());
+		                       bar->getController ()->presetStatus ().name.c_str ());
 		field->setFont (look.font);
 		field->setFontColor (look.text);
 		field->setBackColor (look.field);
@@ -341,10 +569,11 @@ private:
 PresetBar::PresetBar (const CRect& size, PlugController* controller, const Look& look)
     : CView (size), controller (controller), look (look)
 {
+	setWantsFocus (true);
 	std::vector<Steinberg::Vst::ParamID> all;
 	for (Steinberg::Vst::ParamID id = 0; id < 9; ++id)
 		all.push_back (id);
-	watcher = Steinberg::owned (new ParameterWatcher (controller, all, [this] { invalid (); }));
+	watcher = Steinberg::owned (new ParameterWatcher (controller, all, [this] { followValues (); }));
 }
 
 PresetBar::~PresetBar () noexcept
@@ -354,6 +583,15 @@ PresetBar::~PresetBar () noexcept
 		messageTimer->stop ();
 }
 
+void PresetBar::followValues ()
+{
+	// Settings that are no listed preset may be one a host saved since the
+	// list was read, and has just loaded.
+	if (controller->presetStatus ().modified)
+		controller->refreshPresetsIfChanged ();
+	invalid ();
+}
+
 void PresetBar::unwatch ()
 {
 	if (watcher)
@@ -361,12 +599,19 @@ void PresetBar::unwatch ()
 	watcher = nullptr;
 }
 
+bool PresetBar::attached (CView* parent)
+{
+	// The folders are read when the panel opens, not while it draws.
+	controller->refreshPresets ();
+	return CView::attached (parent);
+}
+
 bool PresetBar::removed (CView* parent)
 {
 	unwatch ();
 	if (messageTimer)
 		messageTimer->stop ();
-	closeOverlay ();
+	closeOverlay (false);
 	return CView::removed (parent);
 }
 
@@ -390,7 +635,8 @@ std::string PresetBar::shownText ()
 	if (!message.empty ())
 		return message;
 	// A changed setting marks the name, as editors mark an unsaved file.
-	return controller->presetName () + (controller->presetModified () ? " *" : "");
+	const auto status = controller->presetStatus ();
+	return status.name + (status.modified ? " *" : "");
 }
 
 void PresetBar::showMessage (const std::string& text)
@@ -424,25 +670,61 @@ void PresetBar::draw (CDrawContext* context)
 	text.right -= 12.;
 	context->setFont (look.font);
 	context->setFontColor (message.empty () ? look.text : CColor (232, 72, 60));
-	context->drawString (shownText ().c_str (), text, kCenterText);
+	// A long name keeps its changed mark in view.
+	std::string shown = shownText ();
+	const bool marked =
+	    message.empty () && shown.size () > 2 && shown.compare (shown.size () - 2, 2, " *") == 0;
+	if (marked)
+		shown = fitted (context, shown.substr (0, shown.size () - 2),
+		                text.getWidth () - context->getStringWidth (" *")) +
+		        " *";
+	else
+		shown = fitted (context, shown, text.getWidth ());
+	context->drawString (shown.c_str (), text, kCenterText);
 	triangle (context, CRect (field.right - 18, field.top, field.right - 6, field.bottom), 0, look.dim);
 	setDirty (false);
+}
+
+void PresetBar::step (int direction)
+{
+	std::string why;
+	if (!controller->stepPreset (direction, why))
+		showMessage (why);
+	invalid ();
 }
 
 CMouseEventResult PresetBar::onMouseDown (CPoint& where, const CButtonState& buttons)
 {
 	if (!(buttons & kLButton))
 		return kMouseEventNotHandled;
-	std::string why;
-	if (previousButton ().pointInside (where) || nextButton ().pointInside (where))
-	{
-		if (!controller->stepPreset (previousButton ().pointInside (where) ? -1 : 1, why))
-			showMessage (why);
-		invalid ();
-	}
+	if (previousButton ().pointInside (where))
+		step (-1);
+	else if (nextButton ().pointInside (where))
+		step (1);
 	else if (nameField ().pointInside (where))
 		openMenu ();
 	return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
+int32_t PresetBar::onKeyDown (VstKeyCode& key)
+{
+	switch (key.virt)
+	{
+		case VKEY_RETURN:
+		case VKEY_ENTER:
+		case VKEY_SPACE:
+		case VKEY_DOWN:
+			openMenu ();
+			return 1;
+		case VKEY_LEFT:
+			step (-1);
+			return 1;
+		case VKEY_RIGHT:
+			step (1);
+			return 1;
+		default:
+			return -1;
+	}
 }
 
 void PresetBar::openMenu ()
@@ -451,7 +733,11 @@ void PresetBar::openMenu ()
 	CFrame* frame = getFrame ();
 	if (!frame)
 		return;
-	overlay = new PresetMenu (CRect (0, 0, frame->getWidth (), frame->getHeight ()), this);
+	controller->refreshPresets ();
+	const auto status = controller->presetStatus ();
+	menu.open (controller->availablePresets (), status.entry, status.modified,
+	           controller->panelSettings ().keepMix);
+	overlay = new PresetMenuView (CRect (0, 0, frame->getWidth (), frame->getHeight ()), this);
 	frame->addView (overlay);
 	frame->setFocusView (overlay);
 	overlay->invalid ();
@@ -468,8 +754,9 @@ void PresetBar::openSaveBox ()
 	overlay->invalid ();
 }
 
-void PresetBar::closeOverlay ()
+void PresetBar::closeOverlay (bool focusBack)
 {
+	menu.close ();
 	if (!overlay)
 		return;
 	CView* gone = std::exchange (overlay, nullptr);
@@ -477,6 +764,9 @@ void PresetBar::closeOverlay ()
 	{
 		frame->invalidRect (CRect (0, 0, frame->getWidth (), frame->getHeight ()));
 		frame->removeView (gone);
+		// The keyboard comes back to the bar the menu opened from.
+		if (focusBack && !frame->getFocusView ())
+			frame->setFocusView (this);
 	}
 }
 

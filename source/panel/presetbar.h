@@ -3,11 +3,13 @@
 // a mark once the settings have moved away from it), buttons for the
 // previous and next preset, and a menu on the name with the factory and
 // the user's presets, "Save…" and the keep-Mix switch. The menu and the
-// save box open over the panel, inside the editor's own window.
+// save box open over the panel, inside the editor's own window; the menu
+// fits the panel at any size, its list scrolling under a scroll bar.
 //------------------------------------------------------------------------
 #pragma once
 
 #include "parameterwatcher.h"
+#include "presetmenumodel.h"
 
 #include "vstgui/lib/ccolor.h"
 #include "vstgui/lib/cfont.h"
@@ -33,6 +35,13 @@ public:
 		VSTGUI::CColor frame{52, 58, 69};
 		VSTGUI::CColor panel{39, 44, 53};
 		VSTGUI::SharedPointer<VSTGUI::CFontDesc> font;
+		/** The menu's group headings. */
+		VSTGUI::SharedPointer<VSTGUI::CFontDesc> headingFont;
+		/** The menu's measures, from the UI description. */
+		VSTGUI::CCoord menuWidth{240.};
+		VSTGUI::CCoord menuRowHeight{18.};
+		/** The menu keeps this far from the panel's edges. */
+		VSTGUI::CCoord menuMargin{8.};
 	};
 
 	PresetBar (const VSTGUI::CRect& size, PlugController* controller, const Look& look);
@@ -41,6 +50,9 @@ public:
 	void draw (VSTGUI::CDrawContext* context) override;
 	VSTGUI::CMouseEventResult onMouseDown (VSTGUI::CPoint& where,
 	                                       const VSTGUI::CButtonState& buttons) override;
+	/** Return, Space or Down open the menu; Left and Right step. */
+	int32_t onKeyDown (VSTGUI::VstKeyCode& key) override;
+	bool attached (VSTGUI::CView* parent) override;
 	bool removed (VSTGUI::CView* parent) override;
 
 	/** What the bar shows in its name field now. */
@@ -52,7 +64,12 @@ public:
 	VSTGUI::CView* openOverlay () const { return overlay; }
 	void openMenu ();
 	void openSaveBox ();
-	void closeOverlay ();
+	/** Closes the menu or the save box; the keyboard goes back to the bar
+	    (focusBack) if nothing else has it. */
+	void closeOverlay (bool focusBack = true);
+	/** The menu's rows and state, open or closed. */
+	const PresetMenuModel& menuModel () const { return menu; }
+	PresetMenuModel& menuModel () { return menu; }
 
 	PlugController* getController () const { return controller; }
 	const Look& getLook () const { return look; }
@@ -64,13 +81,57 @@ public:
 
 private:
 	void unwatch ();
+	void followValues ();
+	void step (int direction);
 
 	PlugController* controller;
 	Look look;
+	PresetMenuModel menu;
 	Steinberg::IPtr<ParameterWatcher> watcher;
 	std::string message;
 	VSTGUI::SharedPointer<VSTGUI::CVSTGUITimer> messageTimer;
 	VSTGUI::CView* overlay{nullptr};
+};
+
+/** The open menu over the panel: the model's rows, laid out to fit. */
+class PresetMenuView : public VSTGUI::CView
+{
+public:
+	PresetMenuView (const VSTGUI::CRect& frameSize, PresetBar* bar);
+
+	/** The menu's box, and a row's rectangle in it (empty for a row of the
+	    list scrolled out of view), in the frame's coordinates. */
+	const VSTGUI::CRect& box () const { return boxRect; }
+	VSTGUI::CRect rowRect (int row) const;
+	/** The scroll bar's track and thumb; empty when the list fits. */
+	VSTGUI::CRect scrollTrack () const;
+	VSTGUI::CRect scrollThumb () const;
+	int rowAt (const VSTGUI::CPoint& where) const;
+
+	void draw (VSTGUI::CDrawContext* context) override;
+	VSTGUI::CMouseEventResult onMouseDown (VSTGUI::CPoint& where,
+	                                       const VSTGUI::CButtonState& buttons) override;
+	VSTGUI::CMouseEventResult onMouseMoved (VSTGUI::CPoint& where,
+	                                        const VSTGUI::CButtonState& buttons) override;
+	VSTGUI::CMouseEventResult onMouseUp (VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+	bool onWheel (const VSTGUI::CPoint& where, const VSTGUI::CMouseWheelAxis& axis, const float& distance,
+	              const VSTGUI::CButtonState& buttons) override;
+	int32_t onKeyDown (VSTGUI::VstKeyCode& key) override;
+
+	/** Does what a click or Return on the row does. */
+	void activate (int row);
+
+private:
+	void layout ();
+
+	PresetBar* bar;
+	std::vector<PresetEntry> presets;
+	VSTGUI::CRect boxRect;
+	VSTGUI::CRect listRect;
+	VSTGUI::CRect footerRect;
+	/** Where a drag of the scroll bar's thumb started, or below 0. */
+	VSTGUI::CCoord dragStartY{-1.};
+	int dragStartFirst{0};
 };
 
 } // namespace NQ

@@ -1,29 +1,22 @@
 //------------------------------------------------------------------------
 // The factory preset table (presets/factory-presets.tsv) as rows: read by
-// the tool that makes the VST 3 presets and by the LV2 bundle's generator.
+// the tool that makes the VST 3 presets and by the LV2 bundle's generator,
+// with the same reader the plug-in uses for the table it carries.
 //------------------------------------------------------------------------
 #pragma once
 
+#include "panel/presettable.h"
+
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace velaro
 {
 
-/** One row of the preset table: a name, what the preset is for, and a value
-    in plain units for each parameter title of the table's header. */
-struct PresetRow
-{
-	int line{0};
-	std::string name;
-	std::string purpose;
-	std::vector<std::pair<std::string, std::string>> values;
-};
+using PresetRow = NQ::PresetTableRow;
 
-/** Reads a tab-separated table: a header "Name, <parameter titles>, For",
-    then one row per preset; lines starting with # are comments. Throws
-    ToolError naming the line for a malformed table. */
+/** Reads the table file. Throws ToolError naming the line for a malformed
+    table, and for a file that is missing or unreadable. */
 std::vector<PresetRow> readPresetTable (const std::string& path);
 
 } // namespace velaro

@@ -154,9 +154,23 @@ CMouseEventResult CViewContainer::onMouseDown (CPoint& where, const CButtonState
 
 CMouseEventResult CViewContainer::onMouseMoved (CPoint& where, const CButtonState& buttons)
 {
-	if (!mouseDownView)
-		return kMouseEventNotHandled;
 	CPoint p (where.x - size.left, where.y - size.top);
+	if (!mouseDownView)
+	{
+		// With no button down the move goes to the topmost view under the
+		// pointer, which may light what is there (a menu's row).
+		if (buttons & (kLButton | kMButton | kRButton))
+			return kMouseEventNotHandled;
+		auto copy = children;
+		for (auto it = copy.rbegin (); it != copy.rend (); ++it)
+		{
+			CView* child = *it;
+			if (child->isVisible () && child->getMouseEnabled () &&
+			    child->getMouseableArea ().pointInside (p))
+				return child->onMouseMoved (p, buttons);
+		}
+		return kMouseEventNotHandled;
+	}
 	const CMouseEventResult result = mouseDownView->onMouseMoved (p, buttons);
 	if (result == kMouseMoveEventHandledButDontNeedMoreEvents)
 		mouseDownView = nullptr;
