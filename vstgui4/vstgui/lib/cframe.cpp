@@ -70,6 +70,20 @@ void CFrame::setScaleFactor (double factor)
 	invalid ();
 }
 
+void CFrame::setSizeAndScale (const CPoint& units, double factor)
+{
+	if (!(factor > 0.) || !(units.x > 0.) || !(units.y > 0.))
+		return;
+	const CRect newSize (0, 0, units.x, units.y);
+	if (newSize == size && factor == scaleFactor)
+		return;
+	size = newSize;
+	scaleFactor = factor;
+	if (platformFrame)
+		platformFrame->setSizeAndScale (size, factor);
+	invalid ();
+}
+
 void CFrame::setFocusView (CView* view)
 {
 	if (view == focusView)
@@ -291,6 +305,15 @@ void CFrame::platformScaleFactorChanged (double newScaleFactor)
 	if (editor && editor->onSystemScaleFactorChanged (newScaleFactor))
 		return;
 	setScaleFactor (newScaleFactor);
+}
+
+void CFrame::platformOnWindowResized (int width, int height)
+{
+	if (width <= 0 || height <= 0)
+		return;
+	if (editor && editor->onWindowResized (width, height))
+		return;
+	setSizeAndScale (CPoint (width / scaleFactor, height / scaleFactor), scaleFactor);
 }
 
 } // namespace VSTGUI

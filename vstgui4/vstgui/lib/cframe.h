@@ -22,6 +22,9 @@ public:
 	/** The window moved to a screen of another scale; true when the editor
 	    took care of it (it resizes the whole view). */
 	virtual bool onSystemScaleFactorChanged (double /*newScaleFactor*/) { return false; }
+	/** The window that embeds the frame's window gave it another size (pixels);
+	    true when the editor took care of it. */
+	virtual bool onWindowResized (int /*width*/, int /*height*/) { return false; }
 };
 
 class CFrame : public CViewContainer, public IPlatformFrameCallback
@@ -43,6 +46,9 @@ public:
 	/** Pixels per unit of the window (content scale). */
 	double getScaleFactor () const { return scaleFactor; }
 	void setScaleFactor (double factor);
+	/** The frame's size (units) and pixels per unit at once: its window takes
+	    the new size in one step. */
+	void setSizeAndScale (const CPoint& units, double factor);
 
 	void setFocusView (CView* view);
 	CView* getFocusView () const { return focusView; }
@@ -78,6 +84,7 @@ public:
 	bool platformOnKeyUp (VstKeyCode& keyCode) override;
 	void platformOnActivate (bool state) override;
 	void platformScaleFactorChanged (double newScaleFactor) override;
+	void platformOnWindowResized (int width, int height) override;
 
 	bool attached (CView* parent) override;
 

@@ -39,6 +39,9 @@ public:
 	virtual void platformOnActivate (bool state) = 0;
 	/** The window's pixels per unit changed. */
 	virtual void platformScaleFactorChanged (double newScaleFactor) = 0;
+	/** The window was given another size from outside (the window that
+	    embeds it resized it), in pixels. */
+	virtual void platformOnWindowResized (int /*width*/, int /*height*/) {}
 };
 
 /** Platform-specific set-up handed to the frame's window (the host's run loop on Linux). */
@@ -60,6 +63,12 @@ public:
 	virtual bool getCurrentMouseButtons (CButtonState& buttons) const = 0;
 	/** Pixels per frame unit. */
 	virtual bool setScaleFactor (double scaleFactor) = 0;
+	/** Size (frame units) and pixels per unit at once, so that the window
+	    never takes a size in between. */
+	virtual bool setSizeAndScale (const CRect& newSize, double scaleFactor)
+	{
+		return setScaleFactor (scaleFactor) && setSize (newSize);
+	}
 	/** Releases every system resource; no callback arrives afterwards. */
 	virtual void onFrameClosed () = 0;
 	/** The native window handle (HWND, X11 window id). */

@@ -149,6 +149,7 @@ public:
 	bool getCurrentMousePosition (CPoint& mousePosition) const override;
 	bool getCurrentMouseButtons (CButtonState& buttons) const override;
 	bool setScaleFactor (double scaleFactor) override;
+	bool setSizeAndScale (const CRect& newSize, double scaleFactor) override;
 	void onFrameClosed () override { close (); }
 	void* getPlatformRepresentation () const override
 	{
@@ -170,6 +171,9 @@ private:
 	void onButtonRelease (const xcb_button_release_event_t& e);
 	void onKey (const xcb_key_press_event_t& e, bool down);
 	void onClientMessage (const xcb_client_message_event_t& e);
+	void onConfigure (const xcb_configure_notify_event_t& e, uint32_t sequence);
+	/** The window takes the frame's size in pixels, when it has another. */
+	void resizeWindow ();
 	void sendXEmbed (uint32_t message, xcb_timestamp_t time);
 	void drawDirty ();
 	bool makeBuffers ();
@@ -187,6 +191,15 @@ private:
 	xcb_connection_t* connection{nullptr};
 	xcb_window_t window{0};
 	xcb_visualtype_t* visual{nullptr};
+	// The window's size as last asked of or told by the X server, and the
+	// request that asked it: configure events from before that request are
+	// stale and must not undo it.
+	int windowWidth{0}, windowHeight{0};
+	uint32_t lastResizeRequest{0};
+	bool resizeRequested{false};
+	// Taking a size the embedder gave: the window is not asked for another,
+	// or an embedder that keeps its size would be asked again and again.
+	bool takingWindowSize{false};
 	bool handlersRegistered{false};
 	bool servicing{false};
 	bool closePending{false};
@@ -239,6 +252,8 @@ bool Frame::open (uint32_t parentWindow)
 		return false;
 
 	window = xcb_generate_id (connection);
+	windowWidth = std::max (1, pixelWidth ());
+	windowHeight = std::max (1, pixelHeight ());
 	const uint32_t eventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
 	                           XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
 	                           XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
@@ -246,10 +261,9 @@ bool Frame::open (uint32_t parentWindow)
 	// No background: the server would clear exposed parts before we redraw them.
 	const uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, eventMask};
 	xcb_create_window (connection, XCB_COPY_FROM_PARENT, window, parentWindow, 0, 0,
-	                   static_cast<uint16_t> (std::max (1, pixelWidth ())),
-	                   static_cast<uint16_t> (std::max (1, pixelHeight ())), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-	                   attributes->visual, XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK,
-	                   values);
+	                   static_cast<uint16_t> (windowWidth), static_cast<uint16_t> (windowHeight), 0,
+	                   XCB_WINDOW_CLASS_INPUT_OUTPUT, attributes->visual,
+	                   XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK, values);
 	// Hosts that embed by XEmbed read this as soon as attached() returns and
 	// give up without it; those that don't speak XEmbed ignore it.
 	xembedAtom = internAtom (connection, "_XEMBED");
@@ -379,23 +393,64 @@ bool Frame::invalidRect (const CRect& rect)
 
 bool Frame::setSize (const CRect& newSize)
 {
-	sizeUnits = CRect (0, 0, newSize.getWidth (), newSize.getHeight ());
+	return setSizeAndScale (newSize, scale);
+}
+
+bool Frame::setScaleFactor (double scaleFactor)
+{
+	return setSizeAndScale (sizeUnits, scaleFactor);
+}
+
+bool Frame::setSizeAndScale (const CRect& newSize, double scaleFactor)
+{
+	if (!(scaleFactor > 0.) || !std::isfinite (scaleFactor))
+		return false;
+	const CRect units (0, 0, newSize.getWidth (), newSize.getHeight ());
+	if (units == sizeUnits && scaleFactor == scale && backBuffer)
+		return true;
+	sizeUnits = units;
+	scale = scaleFactor;
 	if (!connection)
 		return true;
-	const uint32_t values[] = {static_cast<uint32_t> (std::max (1, pixelWidth ())),
-	                           static_cast<uint32_t> (std::max (1, pixelHeight ()))};
-	xcb_configure_window (connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+	resizeWindow ();
 	const bool ok = makeBuffers ();
 	xcb_flush (connection);
 	return ok;
 }
 
-bool Frame::setScaleFactor (double scaleFactor)
+void Frame::resizeWindow ()
 {
-	if (!(scaleFactor > 0.) || scaleFactor == scale)
-		return scaleFactor > 0.;
-	scale = scaleFactor;
-	return setSize (sizeUnits);
+	if (takingWindowSize)
+		return;
+	const int w = std::clamp (pixelWidth (), 1, 65535);
+	const int h = std::clamp (pixelHeight (), 1, 65535);
+	if (w == windowWidth && h == windowHeight)
+		return;
+	windowWidth = w;
+	windowHeight = h;
+	const uint32_t values[] = {static_cast<uint32_t> (w), static_cast<uint32_t> (h)};
+	lastResizeRequest =
+	    xcb_configure_window (connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values)
+	        .sequence;
+	resizeRequested = true;
+}
+
+void Frame::onConfigure (const xcb_configure_notify_event_t& e, uint32_t sequence)
+{
+	if (e.window != window)
+		return;
+	// Sent before the server saw our last resize: that resize overrides it.
+	if (resizeRequested && static_cast<int32_t> (sequence - lastResizeRequest) < 0)
+		return;
+	if (e.width == windowWidth && e.height == windowHeight)
+		return;
+	// Someone else sized the window (the embedder's socket or wrapper): its
+	// size is what the frame has to fill from now on.
+	windowWidth = e.width;
+	windowHeight = e.height;
+	takingWindowSize = true;
+	callback->platformOnWindowResized (e.width, e.height);
+	takingWindowSize = false;
 }
 
 bool Frame::getCurrentMousePosition (CPoint& mousePosition) const
@@ -484,6 +539,9 @@ void Frame::handleEvent (xcb_generic_event_t* event)
 			break;
 		case XCB_CLIENT_MESSAGE:
 			onClientMessage (*reinterpret_cast<xcb_client_message_event_t*> (event));
+			break;
+		case XCB_CONFIGURE_NOTIFY:
+			onConfigure (*reinterpret_cast<xcb_configure_notify_event_t*> (event), event->full_sequence);
 			break;
 		default:
 			break;

@@ -4,6 +4,7 @@
 // The window's scale is the host's content scale (IPlugViewContentScaleSupport),
 // as on Linux. Many DPI-aware hosts send none; for them the editor takes the
 // DPI of the window it is attached to and follows it across monitors.
+#include <algorithm>
 #include <cmath>
 #include <windowsx.h>
 
@@ -188,8 +189,12 @@ bool Win32Frame::setSize (const CRect& newSize)
 	sizeUnits = newSize;
 	if (!window)
 		return false;
+	// Whole pixels to the nearest: a size of units that came from pixels
+	// gives those pixels back, never one more from rounding in between.
 	const RECT r = pixelsOf (newSize);
-	return SetWindowPos (window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+	const auto width = static_cast<int> (std::lround (newSize.getWidth () * scaleFactor));
+	const auto height = static_cast<int> (std::lround (newSize.getHeight () * scaleFactor));
+	return SetWindowPos (window, nullptr, r.left, r.top, std::max (1, width), std::max (1, height),
 	                     SWP_NOZORDER | SWP_NOACTIVATE) != 0;
 }
 
@@ -231,11 +236,18 @@ bool Win32Frame::getCurrentMouseButtons (CButtonState& buttons) const
 
 bool Win32Frame::setScaleFactor (double newScaleFactor)
 {
+	return setSizeAndScale (sizeUnits, newScaleFactor);
+}
+
+bool Win32Frame::setSizeAndScale (const CRect& newSize, double newScaleFactor)
+{
 	if (!(newScaleFactor > 0.) || !std::isfinite (newScaleFactor))
 		return false;
 	scaleFactor = newScaleFactor;
 	backBuffer = nullptr;
-	setSize (sizeUnits);
+	setSize (newSize);
+	// Everything is drawn anew at the new size, margins and all: nothing of
+	// the old picture stays where the panel no longer is.
 	if (window)
 		InvalidateRect (window, nullptr, FALSE);
 	return true;

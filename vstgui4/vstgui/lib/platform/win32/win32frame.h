@@ -25,6 +25,7 @@ public:
 	bool getCurrentMousePosition (CPoint& mousePosition) const override;
 	bool getCurrentMouseButtons (CButtonState& buttons) const override;
 	bool setScaleFactor (double scaleFactor) override;
+	bool setSizeAndScale (const CRect& newSize, double scaleFactor) override;
 	void onFrameClosed () override;
 	void* getPlatformRepresentation () const override { return window; }
 	double getSystemScaleFactor () const override;
