@@ -37,6 +37,9 @@ bool CFrame::open (void* parent, PlatformType parentType, IPlatformFrameConfig* 
 		if (!platformFrame)
 			return false;
 		platformFrame->setScaleFactor (scaleFactor);
+		if (windowWidth > 0 && windowHeight > 0)
+			platformFrame->setWindowLayout (windowWidth, windowHeight, windowLeft, windowTop,
+			                                getBackgroundColor ());
 	}
 	opened = true;
 	attached (this);
@@ -70,18 +73,15 @@ void CFrame::setScaleFactor (double factor)
 	invalid ();
 }
 
-void CFrame::setSizeAndScale (const CPoint& units, double factor)
+void CFrame::setWindowLayout (int width, int height, int left, int top)
 {
-	if (!(factor > 0.) || !(units.x > 0.) || !(units.y > 0.))
-		return;
-	const CRect newSize (0, 0, units.x, units.y);
-	if (newSize == size && factor == scaleFactor)
-		return;
-	size = newSize;
-	scaleFactor = factor;
-	if (platformFrame)
-		platformFrame->setSizeAndScale (size, factor);
-	invalid ();
+	windowWidth = width;
+	windowHeight = height;
+	windowLeft = left;
+	windowTop = top;
+	if (platformFrame && windowWidth > 0 && windowHeight > 0)
+		platformFrame->setWindowLayout (windowWidth, windowHeight, windowLeft, windowTop,
+		                                getBackgroundColor ());
 }
 
 void CFrame::setFocusView (CView* view)
@@ -309,11 +309,8 @@ void CFrame::platformScaleFactorChanged (double newScaleFactor)
 
 void CFrame::platformOnWindowResized (int width, int height)
 {
-	if (width <= 0 || height <= 0)
-		return;
-	if (editor && editor->onWindowResized (width, height))
-		return;
-	setSizeAndScale (CPoint (width / scaleFactor, height / scaleFactor), scaleFactor);
+	if (width > 0 && height > 0 && editor)
+		editor->onWindowResized (width, height);
 }
 
 } // namespace VSTGUI

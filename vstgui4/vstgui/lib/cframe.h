@@ -46,9 +46,9 @@ public:
 	/** Pixels per unit of the window (content scale). */
 	double getScaleFactor () const { return scaleFactor; }
 	void setScaleFactor (double factor);
-	/** The frame's size (units) and pixels per unit at once: its window takes
-	    the new size in one step. */
-	void setSizeAndScale (const CPoint& units, double factor);
+	/** The frame's window covers width x height pixels, the frame itself at
+	    left, top in it, the frame's background colour around it. */
+	void setWindowLayout (int width, int height, int left, int top);
 
 	void setFocusView (CView* view);
 	CView* getFocusView () const { return focusView; }
@@ -103,6 +103,8 @@ private:
 	CCoord focusWidth{2.};
 	std::vector<CRect> invalidRects;
 	double scaleFactor{1.};
+	// The window around the frame, in pixels; empty while it is the frame's own size.
+	int windowWidth{0}, windowHeight{0}, windowLeft{0}, windowTop{0};
 	bool opened{false};
 	bool inMouseDown{false};
 };

@@ -206,15 +206,9 @@ void VST3Editor::layoutFrame ()
 	rect = ViewRect (0, 0, width, height);
 	if (!frame)
 		return;
-	const double scale = contentScale * zoom;
-	if (panel)
-	{
-		const CPoint origin (std::max (0, (width - panelSize.getWidth ()) / 2) / scale,
-		                     std::max (0, (height - panelSize.getHeight ()) / 2) / scale);
-		CRect r = panel->getViewSize ();
-		panel->setViewSize (r.setTopLeft (origin), false);
-	}
-	frame->setSizeAndScale (CPoint (width / scale, height / scale), scale);
+	frame->setScaleFactor (contentScale * zoom);
+	frame->setWindowLayout (width, height, std::max (0, (width - panelSize.getWidth ()) / 2),
+	                        std::max (0, (height - panelSize.getHeight ()) / 2));
 }
 
 bool VST3Editor::setZoomFactor (double factor)
@@ -296,7 +290,6 @@ bool VST3Editor::open (void* parent, const PlatformType& type)
 		return false;
 	}
 	frame->addView (view);
-	panel = view;
 	// Where the host's window is not the panel's shape, the panel's own
 	// background shows around it.
 	if (auto* container = dynamic_cast<CViewContainer*> (view))
@@ -322,7 +315,6 @@ bool VST3Editor::open (void* parent, const PlatformType& type)
 	{
 		frame->close ();
 		frame = nullptr;
-		panel = nullptr;
 		return false;
 	}
 	bindControls (view);
@@ -339,7 +331,6 @@ void VST3Editor::close ()
 		delegate->willClose (this);
 	CFrame* f = frame;
 	frame = nullptr;
-	panel = nullptr;
 	// Closing cancels a drag in progress; the control's cancel must still
 	// reach the host (its endEdit), so the bindings go only afterwards.
 	f->close ();

@@ -152,7 +152,7 @@ private:
 	void changeZoom (double factor);
 	/** The host's window is width x height pixels: the panel fits it. */
 	void takeHostSize (Steinberg::int32 width, Steinberg::int32 height);
-	/** The frame covers the host's window, the panel sits in its middle. */
+	/** The window covers the host's size, the panel sits in its middle. */
 	void layoutFrame ();
 	/** The content scale changed: the host is asked for the panel's new size. */
 	void rescale (double scale);
@@ -165,7 +165,6 @@ private:
 	std::string templateName;
 	VST3EditorDelegate* delegate{nullptr};
 	CFrame* frame{nullptr};
-	CView* panel{nullptr}; // the template's view, the frame's first child
 	CPoint templateSize;
 	std::map<Steinberg::Vst::ParamID, Binding> bindings;
 	double contentScale{1.};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "../cbuttonstate.h"
+#include "../ccolor.h"
 #include "../crect.h"
 #include "../vstkeycode.h"
 
@@ -63,12 +64,12 @@ public:
 	virtual bool getCurrentMouseButtons (CButtonState& buttons) const = 0;
 	/** Pixels per frame unit. */
 	virtual bool setScaleFactor (double scaleFactor) = 0;
-	/** Size (frame units) and pixels per unit at once, so that the window
-	    never takes a size in between. */
-	virtual bool setSizeAndScale (const CRect& newSize, double scaleFactor)
-	{
-		return setScaleFactor (scaleFactor) && setSize (newSize);
-	}
+	/** The window covers width x height pixels with the frame's content at
+	    contentLeft, contentTop (whole pixels, so the content draws exactly as
+	    on its own); the rest of the window shows background. Until called,
+	    the window is the content's size. */
+	virtual bool setWindowLayout (int width, int height, int contentLeft, int contentTop,
+	                              const CColor& background) = 0;
 	/** Releases every system resource; no callback arrives afterwards. */
 	virtual void onFrameClosed () = 0;
 	/** The native window handle (HWND, X11 window id). */
