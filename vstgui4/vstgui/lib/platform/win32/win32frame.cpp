@@ -303,19 +303,26 @@ void Win32Frame::drawInto (HDC dc, const RECT& pixels)
 	Gdiplus::Graphics screen (dc);
 	screen.SetCompositingMode (Gdiplus::CompositingModeSourceCopy);
 	screen.SetInterpolationMode (Gdiplus::InterpolationModeNearestNeighbor);
-	screen.SetPixelOffsetMode (Gdiplus::PixelOffsetModeHalf);
 	const RECT content = contentPixels ();
 	// The margins around the content in the background colour, each pixel
 	// painted once: nothing flickers.
 	if (layoutWidth > 0)
 	{
-		Gdiplus::Region margins (
-		    Gdiplus::Rect (pixels.left, pixels.top, pixels.right - pixels.left, pixels.bottom - pixels.top));
-		margins.Exclude (Gdiplus::Rect (content.left, content.top, content.right - content.left,
-		                                content.bottom - content.top));
 		Gdiplus::SolidBrush brush (Gdiplus::Color (255, background.red, background.green, background.blue));
-		screen.FillRegion (&brush, &margins);
+		const RECT bands[] = {{pixels.left, pixels.top, pixels.right, content.top},
+		                      {pixels.left, content.bottom, pixels.right, pixels.bottom},
+		                      {pixels.left, content.top, content.left, content.bottom},
+		                      {content.right, content.top, pixels.right, content.bottom}};
+		for (const RECT& band : bands)
+		{
+			RECT part;
+			if (IntersectRect (&part, &band, &pixels))
+				screen.FillRectangle (&brush, Gdiplus::Rect (part.left, part.top, part.right - part.left,
+				                                             part.bottom - part.top));
+		}
 	}
+	// Pixel centres on the half: the image's pixels land one to one.
+	screen.SetPixelOffsetMode (Gdiplus::PixelOffsetModeHalf);
 	RECT inside;
 	if (!IntersectRect (&inside, &pixels, &content))
 		return;
