@@ -28,6 +28,11 @@ struct Gtk3Editor
 	guint idleSource{0};
 	gulong realizeHandler{0};
 	gulong unrealizeHandler{0};
+	gulong allocateHandler{0};
+	// Until the window first showed the panel at its size, the socket asks
+	// for that size; from then on only for the smallest panel, so the host's
+	// window can be made smaller too.
+	bool onlyMinimum{false};
 
 	// What instantiate was given, for the X11 editor opened at realize.
 	std::string bundlePath;
@@ -69,6 +74,18 @@ struct Gtk3Editor
 		if (editor)
 			descriptor.cleanup (editor);
 		editor = nullptr;
+		onlyMinimum = false;
+	}
+
+	/** The panel's size for a size of the host's window (the aspect kept, the
+	    bounds applied). */
+	ViewRect panelFitting (int width, int height) const
+	{
+		ViewRect r (0, 0, width, height);
+		auto* e = static_cast<Editor*> (editor);
+		if (e && e->view)
+			e->view->checkSizeConstraint (&r);
+		return r;
 	}
 
 	static gboolean onIdle (gpointer self)
@@ -81,11 +98,46 @@ struct Gtk3Editor
 	static void onRealize (GtkWidget*, gpointer self) { static_cast<Gtk3Editor*> (self)->open (); }
 	// The socket's window goes, and the editor's window with it.
 	static void onUnrealize (GtkWidget*, gpointer self) { static_cast<Gtk3Editor*> (self)->close (); }
+	// The socket gives the editor's window its allocation, and the editor
+	// follows that size; here the host's window is only freed to shrink.
+	static void onAllocate (GtkWidget* widget, GdkRectangle*, gpointer self)
+	{
+		auto* e = static_cast<Gtk3Editor*> (self);
+		if (e->onlyMinimum || !e->editor || !gtk_widget_get_mapped (widget))
+			return;
+		e->onlyMinimum = true;
+		const ViewRect smallest = e->panelFitting (0, 0);
+		gtk_widget_set_size_request (widget, smallest.getWidth (), smallest.getHeight ());
+	}
+	/** The panel asks for a size, larger or smaller. */
 	static int onResize (LV2UI_Feature_Handle self, int width, int height)
 	{
 		auto* e = static_cast<Gtk3Editor*> (self);
-		if (e->socket)
+		if (!e->socket)
+			return 1;
+		if (!e->onlyMinimum || !e->editor)
+		{
 			gtk_widget_set_size_request (e->socket, width, height);
+			return 0;
+		}
+		GtkAllocation now;
+		gtk_widget_get_allocation (e->socket, &now);
+		if (now.width == width && now.height == height)
+			return 0;
+		// The top-level window grows or shrinks by what the panel does; one
+		// the user cannot resize follows the socket's request instead.
+		GtkWidget* top = gtk_widget_get_toplevel (e->socket);
+		if (GTK_IS_WINDOW (top) && gtk_window_get_resizable (GTK_WINDOW (top)))
+		{
+			int topWidth = 0, topHeight = 0;
+			gtk_window_get_size (GTK_WINDOW (top), &topWidth, &topHeight);
+			gtk_window_resize (GTK_WINDOW (top), std::max (1, topWidth + width - now.width),
+			                   std::max (1, topHeight + height - now.height));
+		}
+		else
+			gtk_widget_set_size_request (e->socket, width, height);
+		// The socket gives the editor's window the new allocation, and the
+		// panel follows it then.
 		return 0;
 	}
 };
@@ -119,6 +171,8 @@ LV2UI_Handle instantiateGtk3 (const LV2UI_Descriptor*, const char* pluginUri, co
 	    g_signal_connect_after (self->socket, "realize", G_CALLBACK (&Gtk3Editor::onRealize), self);
 	self->unrealizeHandler =
 	    g_signal_connect (self->socket, "unrealize", G_CALLBACK (&Gtk3Editor::onUnrealize), self);
+	self->allocateHandler =
+	    g_signal_connect_after (self->socket, "size-allocate", G_CALLBACK (&Gtk3Editor::onAllocate), self);
 	*widget = self->socket;
 	return self;
 }
@@ -129,6 +183,7 @@ void cleanupGtk3 (LV2UI_Handle handle)
 	self->close ();
 	g_signal_handler_disconnect (self->socket, self->realizeHandler);
 	g_signal_handler_disconnect (self->socket, self->unrealizeHandler);
+	g_signal_handler_disconnect (self->socket, self->allocateHandler);
 	g_object_unref (self->socket);
 	delete self;
 }

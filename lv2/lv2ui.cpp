@@ -75,13 +75,23 @@ public:
 	}
 
 	//--- IPlugFrame
+	/** The panel asks for a size, larger or smaller. A host with the resize
+	    feature resizes its window as far as it can and then gives the editor
+	    that size, through the UI's resize interface or by sizing the editor's
+	    window; until then the panel stays as it is, so a host that keeps its
+	    size keeps the panel whole. Without the feature the editor sizes itself. */
 	tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* newSize) override
 	{
 		if (!view || !newSize)
 			return kInvalidArgument;
-		if (resize && resize->ui_resize (resize->handle, newSize->getWidth (), newSize->getHeight ()) != 0)
+		if (!resize)
+			return kResultTrue;
+		if (resize->ui_resize (resize->handle, newSize->getWidth (), newSize->getHeight ()) != 0)
 			return kResultFalse;
-		return view->onSize (newSize);
+		ViewRect now;
+		if (view->getSize (&now) == kResultTrue)
+			view->onSize (&now);
+		return kResultTrue;
 	}
 
 	//--- Linux::IRunLoop
@@ -341,11 +351,22 @@ int idle (LV2UI_Handle handle)
 	return 0;
 }
 
+/** The host's window has a new size: the panel fits it, as in a VST 3 host. */
+int hostResized (LV2UI_Feature_Handle handle, int width, int height)
+{
+	auto* self = static_cast<Editor*> (handle);
+	ViewRect size (0, 0, width, height);
+	return self && self->view && self->view->onSize (&size) == kResultTrue ? 0 : 1;
+}
+
 const void* extensionData (const char* uri)
 {
 	static const LV2UI_Idle_Interface idleInterface{idle};
+	static const LV2UI_Resize resizeInterface{nullptr, hostResized};
 	if (!std::strcmp (uri, LV2_UI__idleInterface))
 		return &idleInterface;
+	if (!std::strcmp (uri, LV2_UI__resize))
+		return &resizeInterface;
 	return nullptr;
 }
 

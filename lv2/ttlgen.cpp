@@ -251,7 +251,7 @@ std::string pluginTtl ()
 	t << "<" << kUiUri << ">\n\ta ui:X11UI ;\n"
 	  << "\tlv2:requiredFeature ui:parent ;\n"
 	  << "\tlv2:optionalFeature ui:idleInterface , ui:resize , ui:touch ;\n"
-	  << "\tlv2:extensionData ui:idleInterface .\n\n";
+	  << "\tlv2:extensionData ui:idleInterface , ui:resize .\n\n";
 	// The same panel as a GTK 3 widget: what GTK 3 hosts without suil's X11
 	// wrapper show. It runs on GLib's main loop and sizes itself.
 	t << "<" << kGtk3UiUri << ">\n\ta ui:Gtk3UI ;\n"

@@ -30,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
@@ -363,6 +364,304 @@ TEST_F (EditorTest, TheCornerGripResizesWithTheAspectKept)
 	EXPECT_TRUE (host.events.empty ()) << "a size is not an edit";
 }
 
+//------------------------------------------------------------------------
+// The host's size wins: a size of any shape gets the largest panel of the
+// aspect that fits, centred, with the panel's background around it. The
+// panel asks the host through resizeView, takes its answer, and never asks
+// because of a size the host gave.
+
+/** A host's IPlugFrame whose answer to resizeView each test decides. */
+class ScriptedHost : public IPlugFrame
+{
+public:
+	DECLARE_FUNKNOWN_METHODS
+	ScriptedHost () { FUNKNOWN_CTOR }
+	virtual ~ScriptedHost (){FUNKNOWN_DTOR} tresult PLUGIN_API
+	    resizeView (IPlugView* v, ViewRect* newSize) override
+	{
+		asked.push_back (*newSize);
+		return answer ? answer (v, *newSize) : kResultTrue;
+	}
+	std::function<tresult (IPlugView*, ViewRect)> answer;
+	std::vector<ViewRect> asked;
+};
+IMPLEMENT_FUNKNOWN_METHODS (ScriptedHost, IPlugFrame, IPlugFrame::iid)
+
+class HostSize : public EditorTest
+{
+protected:
+	void SetUp () override
+	{
+		EditorTest::SetUp ();
+		view->setFrame (&host);
+	}
+	void TearDown () override
+	{
+		if (view)
+			view->setFrame (nullptr);
+		EditorTest::TearDown ();
+	}
+	ViewRect size () const
+	{
+		ViewRect r;
+		view->getSize (&r);
+		return r;
+	}
+	tresult hostSize (int32 width, int32 height)
+	{
+		ViewRect r (0, 0, width, height);
+		return view->onSize (&r);
+	}
+	/** What every size the editor ends at has in common. */
+	void expectConsistent (const std::string& when)
+	{
+		const ViewRect window = size (), panel = editor->getPanelSize ();
+		EXPECT_GE (window.getWidth (), panel.getWidth ()) << when;
+		EXPECT_GE (window.getHeight (), panel.getHeight ()) << when;
+		// The frame is the panel, drawn at its scale; the window around it is the platform's.
+		EXPECT_NEAR (frame->getWidth () * frame->getScaleFactor (), panel.getWidth (), 0.5) << when;
+		EXPECT_NEAR (frame->getHeight () * frame->getScaleFactor (), panel.getHeight (), 1.) << when;
+		EXPECT_NEAR (frame->getScaleFactor (), editor->getContentScaleFactor () * editor->getZoomFactor (),
+		             1e-12)
+		    << when;
+		EXPECT_GE (editor->getZoomFactor (), 0.75) << when;
+		EXPECT_LE (editor->getZoomFactor (), 2.5) << when;
+		ViewRect fitted = panel;
+		view->checkSizeConstraint (&fitted);
+		EXPECT_EQ (fitted.getWidth (), panel.getWidth ())
+		    << when << ": the panel is a size of its own aspect";
+		EXPECT_EQ (fitted.getHeight (), panel.getHeight ()) << when;
+	}
+
+	ScriptedHost host;
+};
+
+struct HostSizeCase
+{
+	const char* what;
+	int32 width, height;    // what the host gives
+	int32 panelW, panelH;   // the panel in it
+	int32 windowW, windowH; // what the editor's window covers
+};
+void PrintTo (const HostSizeCase& c, std::ostream* os)
+{
+	*os << c.what;
+}
+
+class HostSizes : public HostSize, public ::testing::WithParamInterface<HostSizeCase>
+{
+};
+
+TEST_P (HostSizes, ThePanelTakesTheLargestSizeThatFitsAndTheWindowCoversTheHosts)
+{
+	const HostSizeCase& c = GetParam ();
+	ASSERT_EQ (hostSize (c.width, c.height), kResultTrue);
+	EXPECT_EQ (editor->getPanelSize ().getWidth (), c.panelW);
+	EXPECT_EQ (editor->getPanelSize ().getHeight (), c.panelH);
+	EXPECT_EQ (size ().getWidth (), c.windowW);
+	EXPECT_EQ (size ().getHeight (), c.windowH);
+	EXPECT_NEAR (editor->getZoomFactor (), c.panelW / 660., 1e-9);
+	expectConsistent (c.what);
+	EXPECT_TRUE (host.asked.empty ()) << "a size the host gave makes the panel ask for none";
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Sizes, HostSizes,
+    ::testing::Values (HostSizeCase{"the panel's own size", 660, 440, 660, 440, 660, 440},
+                       HostSizeCase{"wider: the height decides", 1000, 600, 900, 600, 1000, 600},
+                       HostSizeCase{"taller: the width decides", 600, 700, 600, 400, 600, 700},
+                       HostSizeCase{"smaller than the smallest panel", 300, 200, 495, 330, 495, 330},
+                       HostSizeCase{"one pixel", 1, 1, 495, 330, 495, 330},
+                       HostSizeCase{"a thin strip", 3000, 12, 495, 330, 3000, 330},
+                       HostSizeCase{"larger than the largest panel", 2400, 1500, 1650, 1100, 2400, 1500},
+                       HostSizeCase{"a hundred thousand square", 100000, 100000, 1650, 1100, 8192, 8192},
+                       HostSizeCase{"a hundred thousand by one", 100000, 1, 495, 330, 8192, 330},
+                       HostSizeCase{"one by a hundred thousand", 1, 100000, 495, 330, 495, 8192}));
+
+TEST_F (HostSize, NoSizeOrANegativeOneIsRefusedAndChangesNothing)
+{
+	ASSERT_EQ (hostSize (1000, 600), kResultTrue);
+	const ViewRect before = size ();
+	for (const ViewRect& r : {ViewRect (0, 0, 0, 0), ViewRect (0, 0, 0, 500), ViewRect (0, 0, 800, 0),
+	                          ViewRect (0, 0, -640, -480), ViewRect (100, 100, 50, 700)})
+	{
+		ViewRect copy = r;
+		EXPECT_EQ (view->onSize (&copy), kResultFalse);
+		EXPECT_EQ (size ().getWidth (), before.getWidth ());
+		EXPECT_EQ (size ().getHeight (), before.getHeight ());
+	}
+	EXPECT_EQ (view->onSize (nullptr), kInvalidArgument);
+	expectConsistent ("after refusals");
+}
+
+TEST_F (HostSize, AStormOfSizesEndsAsTheLastAloneWouldWithoutAskingTheHost)
+{
+	std::mt19937 random (20);
+	std::uniform_int_distribution<int32> width (1, 2600), height (1, 1700);
+	int32 w = 0, h = 0;
+	for (int i = 0; i < 500; ++i)
+	{
+		w = width (random);
+		h = height (random);
+		ASSERT_EQ (hostSize (w, h), kResultTrue);
+	}
+	EXPECT_TRUE (host.asked.empty ());
+	expectConsistent ("after the storm");
+	// A second editor given only the last size ends the same.
+	const ViewRect stormed = size (), panel = editor->getPanelSize ();
+	editor->close ();
+	view->setFrame (nullptr);
+	view->release ();
+	view = controller->createView (ViewType::kEditor);
+	editor = dynamic_cast<VST3Editor*> (view);
+	ASSERT_TRUE (editor && editor->open (nullptr));
+	frame = editor->getFrame ();
+	view->setFrame (&host);
+	ASSERT_EQ (hostSize (w, h), kResultTrue);
+	EXPECT_EQ (size ().getWidth (), stormed.getWidth ());
+	EXPECT_EQ (size ().getHeight (), stormed.getHeight ());
+	EXPECT_EQ (editor->getPanelSize ().getWidth (), panel.getWidth ());
+	EXPECT_EQ (editor->getPanelSize ().getHeight (), panel.getHeight ());
+}
+
+TEST_F (HostSize, TheConstraintIsAFixedPointAtEveryContentScale)
+{
+	// Hosts that constrain each size of a drag, resize and constrain again settle at once.
+	for (const float scale : {1.f, 1.5f, 2.f, 1.25f})
+	{
+		FUnknownPtr<IPlugViewContentScaleSupport> scaling (view);
+		ASSERT_EQ (scaling->setContentScaleFactor (scale), kResultTrue);
+		for (int32 w = -5; w < 7000; w += 37)
+			for (int32 h = -5; h < 4500; h += 53)
+			{
+				ViewRect once (0, 0, w, h);
+				view->checkSizeConstraint (&once);
+				ViewRect twice = once;
+				view->checkSizeConstraint (&twice);
+				ASSERT_EQ (twice.getWidth (), once.getWidth ()) << w << "x" << h << " at " << scale;
+				ASSERT_EQ (twice.getHeight (), once.getHeight ()) << w << "x" << h << " at " << scale;
+				ASSERT_LE (std::abs (once.getHeight () - once.getWidth () * 2. / 3.), 0.5);
+			}
+	}
+}
+
+//------------------------------------------------------------------------
+// The panel asks; what the host answers decides.
+
+struct HostAnswer
+{
+	const char* what;
+	std::function<tresult (IPlugView*, ViewRect)> answer;
+	int32 panelW; // the panel after asking for 990 by 660 from 660 by 440
+	int32 windowW, windowH;
+};
+void PrintTo (const HostAnswer& c, std::ostream* os)
+{
+	*os << c.what;
+}
+
+class HostAnswers : public HostSize, public ::testing::WithParamInterface<HostAnswer>
+{
+};
+
+TEST_P (HostAnswers, ThePanelTakesWhatTheHostGivesAndAsksOnce)
+{
+	const HostAnswer& c = GetParam ();
+	host.answer = c.answer;
+	editor->requestZoomFactor (1.5);
+	ASSERT_EQ (host.asked.size (), 1u) << "one question, whatever the answer";
+	EXPECT_EQ (host.asked[0].getWidth (), 990);
+	EXPECT_EQ (host.asked[0].getHeight (), 660);
+	EXPECT_EQ (editor->getPanelSize ().getWidth (), c.panelW);
+	EXPECT_EQ (size ().getWidth (), c.windowW);
+	EXPECT_EQ (size ().getHeight (), c.windowH);
+	expectConsistent (c.what);
+	EXPECT_EQ (controller->panelSettings ().editorZoom, editor->getZoomFactor ());
+}
+
+tresult confirm (IPlugView* v, ViewRect r)
+{
+	return v->onSize (&r);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Answers, HostAnswers,
+    ::testing::Values (HostAnswer{"agrees and confirms", confirm, 990, 990, 660},
+                       HostAnswer{"agrees without confirming",
+                                  [] (IPlugView*, ViewRect) { return kResultTrue; }, 990, 990, 660},
+                       HostAnswer{"refuses", [] (IPlugView*, ViewRect) { return kResultFalse; }, 660, 660,
+                                  440},
+                       HostAnswer{"gives another size of another shape",
+                                  [] (IPlugView* v, ViewRect)
+                                  {
+	                                  ViewRect other (0, 0, 1200, 600);
+	                                  v->onSize (&other);
+	                                  return kResultTrue;
+                                  },
+                                  900, 1200, 600},
+                       HostAnswer{"keeps its size and says so",
+                                  [] (IPlugView* v, ViewRect)
+                                  {
+	                                  ViewRect same (0, 0, 660, 440);
+	                                  v->onSize (&same);
+	                                  return kResultTrue;
+                                  },
+                                  660, 660, 440},
+                       HostAnswer{"changes the content scale while asked",
+                                  [] (IPlugView* v, ViewRect r)
+                                  {
+	                                  FUnknownPtr<IPlugViewContentScaleSupport> scaling (v);
+	                                  scaling->setContentScaleFactor (2.f);
+	                                  return v->onSize (&r);
+                                  },
+                                  // 990 by 660 at scale 2 is the panel at 0.75
+                                  990, 990, 660}));
+
+TEST_F (HostSize, TheGripAcceptsARefusal)
+{
+	host.answer = [] (IPlugView*, ViewRect) { return kResultFalse; };
+	CView* grip = nullptr;
+	forEachView (frame,
+	             [&] (CView* v)
+	             {
+		             if (dynamic_cast<NQ::ResizeGrip*> (v))
+			             grip = v;
+	             });
+	ASSERT_NE (grip, nullptr);
+	const CPoint start = inFrame (grip, CPoint (8, 8));
+	press (start);
+	for (int i = 1; i <= 10; ++i)
+		drag (CPoint (start.x + 20 * i, start.y + 20 * i));
+	release (CPoint (start.x + 200, start.y + 200));
+	EXPECT_EQ (host.asked.size (), 10u) << "asked once a step";
+	EXPECT_EQ (editor->getZoomFactor (), 1.);
+	EXPECT_EQ (size ().getWidth (), 660);
+	EXPECT_EQ (size ().getHeight (), 440);
+	EXPECT_TRUE (this->host.asked.back ().getWidth () > 660);
+}
+
+TEST_F (HostSize, AContentScaleAfterAResizeEndsConsistent)
+{
+	ASSERT_EQ (hostSize (1000, 600), kResultTrue);
+	FUnknownPtr<IPlugViewContentScaleSupport> scaling (view);
+	// A host that takes the new size: the panel keeps its zoom, twice the pixels.
+	host.answer = confirm;
+	ASSERT_EQ (scaling->setContentScaleFactor (2.f), kResultTrue);
+	EXPECT_EQ (host.asked.size (), 1u);
+	EXPECT_EQ (editor->getPanelSize ().getWidth (), 1800);
+	EXPECT_EQ (size ().getWidth (), 1800);
+	expectConsistent ("scale 2, host agreed");
+	// A host that keeps its window: the panel fits it at the new scale.
+	host.answer = [] (IPlugView*, ViewRect) { return kResultFalse; };
+	ASSERT_EQ (scaling->setContentScaleFactor (1.f), kResultTrue);
+	EXPECT_EQ (host.asked.size (), 2u);
+	EXPECT_EQ (size ().getWidth (), 1800);
+	EXPECT_EQ (size ().getHeight (), 1200);
+	EXPECT_EQ (editor->getPanelSize ().getWidth (), 1650) << "the largest panel, in the host's window";
+	expectConsistent ("scale 1, host refused");
+}
+
+//------------------------------------------------------------------------
 //------------------------------------------------------------------------
 // The preset bar: the factory presets the plug-in carries, the user's of
 // both formats from folders of the test's own.

@@ -275,8 +275,8 @@ void makeInput (std::vector<float>& l, std::vector<float>& r, size_t frames)
 	}
 }
 
-/** The processor's state stream for a record. */
-std::vector<char> stateBytes (const NQ::PlugState& record)
+/** The processor's state stream for a record, as the VST 3 host takes it. */
+std::vector<char> stateForHost (const NQ::PlugState& record)
 {
 	MemoryStream stream;
 	EXPECT_EQ (NQ::writeState (&stream, record), kResultOk);
@@ -498,7 +498,7 @@ TEST_P (Lv2Render, IsBitIdenticalToTheVst3BundlesThirtyTwoBitProcessing)
 			else
 				start.normValue[id - 1] = normalized;
 		}
-		ASSERT_TRUE (vst3.setState (stateBytes (start)));
+		ASSERT_TRUE (vst3.setState (stateForHost (start)));
 	}
 	lv2.activate ();
 	ASSERT_TRUE (vst3.setActive (true));
@@ -633,7 +633,7 @@ std::vector<double> renderVst3AfterPreroll (double rate, size_t preroll, const s
 	EXPECT_TRUE (h.open (kVst3Bundle)) << h.error ();
 	NQ::PlugState wet = NQ::PlugState::startValues ();
 	wet.normValue[NQ::kMixId - 1] = 1.0;
-	EXPECT_TRUE (h.setState (stateBytes (wet)));
+	EXPECT_TRUE (h.setState (stateForHost (wet)));
 	EXPECT_TRUE (h.setup (rate, kHeadBlock, sizeof (Sample) == 8 ? Vst::kSample64 : Vst::kSample32));
 	EXPECT_TRUE (h.setActive (true));
 	const size_t total = preroll + inL.size ();
@@ -798,7 +798,7 @@ TEST_F (Lv2Bundle, IdlesAndWakesAsTheVst3BundleDoes)
 	NQ::PlugState shortest = NQ::PlugState::startValues ();
 	shortest.normValue[NQ::kRvbTimeId - 1] =
 	    vst3.controller ()->plainParamToNormalized (NQ::kRvbTimeId, 0.6f);
-	ASSERT_TRUE (vst3.setState (stateBytes (shortest)));
+	ASSERT_TRUE (vst3.setState (stateForHost (shortest)));
 	ASSERT_TRUE (vst3.setup (rate, 512, Vst::kSample32));
 	ASSERT_TRUE (vst3.setActive (true));
 

@@ -11,6 +11,7 @@
 #include "lv2values.h"
 #include "panel/factorypresets.h"
 #include "panel/presetbar.h"
+#include "panel_in_window.h"
 #include "plugcontroller.h"
 #include "x11_input.h"
 
@@ -39,6 +40,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <thread>
@@ -105,14 +107,14 @@ public:
 		}
 		return dynamic_cast<VSTGUI::VST3Editor*> (view.get ());
 	}
-	Image render ()
+	Image render (double scale = 1.)
 	{
 		Image image;
 		auto* e = editor ();
 		if (!e)
 			return image;
 		auto context = VSTGUI::getPlatformFactory ().createOffscreenContext (
-		    e->getFrame ()->getViewSize ().getSize (), 1.);
+		    e->getFrame ()->getViewSize ().getSize (), scale);
 		e->getFrame ()->drawFrame (context);
 		const auto pixels = context->readPixels ();
 		image.width = pixels.width;
@@ -121,6 +123,13 @@ public:
 		for (auto& p : image.rgb)
 			p &= 0xffffff;
 		return image;
+	}
+	/** The panel's background as a window shows it (0x00RRGGBB). */
+	uint32_t background ()
+	{
+		auto* e = editor ();
+		const VSTGUI::CColor c = e ? e->getFrame ()->getBackgroundColor () : VSTGUI::CColor ();
+		return (uint32_t (c.red) << 16) | (uint32_t (c.green) << 8) | c.blue;
 	}
 	/** The slider bound to id, in frame coordinates. */
 	VSTGUI::CRect sliderRect (Vst::ParamID id)
@@ -203,6 +212,8 @@ protected:
 		idleInterface =
 		    static_cast<const LV2UI_Idle_Interface*> (descriptor->extension_data (LV2_UI__idleInterface));
 		ASSERT_NE (idleInterface, nullptr);
+		uiResize = static_cast<const LV2UI_Resize*> (descriptor->extension_data (LV2_UI__resize));
+		ASSERT_NE (uiResize, nullptr);
 	}
 	/** A UI binary of the bundle, which describes exactly one UI. */
 	static void loadUi (const char* binary, const char* uri, void*& lib, const LV2UI_Descriptor*& desc)
@@ -240,6 +251,8 @@ protected:
 			          auto* self = static_cast<Lv2UiHost*> (h);
 			          self->width = w;
 			          self->height = hgt;
+			          if (self->handle)
+				          self->requests.push_back ({w, hgt});
 			          return 0;
 		          }};
 		touch = {this, &Lv2UiHost::recordTouch};
@@ -293,8 +306,68 @@ protected:
 		{
 			std::free (xcb_get_input_focus_reply (xcb, xcb_get_input_focus (xcb), nullptr));
 			EXPECT_EQ (idleInterface->idle (handle), 0);
+			// A host that follows: its window takes what the panel asked for,
+			// and then it tells the editor the size it has, as Qtractor does.
+			if (hostFollows && answered < requests.size ())
+			{
+				answered = requests.size ();
+				hostSizes (requests.back ().first, requests.back ().second);
+			}
 			std::this_thread::sleep_for (std::chrono::milliseconds (10));
 		}
+	}
+	/** The host tells the editor its window's size. */
+	int hostSizes (int w, int h) { return uiResize->ui_resize (handle, w, h); }
+	/** The editor's window shows the panel w x h in its middle, drawn as the
+	    headless render at that size, on the panel's background. */
+	void expectPanel (uint32_t window, int w, int h, const std::string& name)
+	{
+		const Image shown = editorhost::captureWindow (xcb, window);
+		const Image panel = headless.render (w / 660.);
+		const auto p = paneltest::place (shown, panel, (shown.width - w) / 2, (shown.height - h) / 2, w, h,
+		                                 headless.background ());
+		EXPECT_EQ (p.wrongPanel, 0) << name;
+		EXPECT_EQ (p.wrongBackground, 0) << name;
+		if (p.wrongPanel || p.wrongBackground)
+			paneltest::keep (shown, panel, testing::TempDir () + name);
+	}
+	std::pair<int, int> windowSize (uint32_t window)
+	{
+		auto* g = xcb_get_geometry_reply (xcb, xcb_get_geometry (xcb, window), nullptr);
+		const std::pair<int, int> size =
+		    g ? std::make_pair (int (g->width), int (g->height)) : std::make_pair (0, 0);
+		std::free (g);
+		return size;
+	}
+	/** Drags the panel's grip (its middle, at the panel's present scale) by dx, dy pixels. */
+	void dragGrip (uint32_t window, double scale, int dx, int dy, const std::function<void ()>& turn)
+	{
+		const auto [w, h] = windowSize (window);
+		const int pw = static_cast<int> (std::lround (660 * scale));
+		const int ph = static_cast<int> (std::lround (pw * 2. / 3.));
+		xcb_screen_t* screen = xcb_setup_roots_iterator (xcb_get_setup (xcb)).data;
+		auto* at = xcb_translate_coordinates_reply (
+		    xcb, xcb_translate_coordinates (xcb, window, screen->root, 0, 0), nullptr);
+		ASSERT_NE (at, nullptr);
+		const int x = at->dst_x + (w - pw) / 2 + static_cast<int> (std::lround (648 * scale));
+		const int y = at->dst_y + (h - ph) / 2 + static_cast<int> (std::lround (428 * scale));
+		std::free (at);
+		x11test::Input input;
+		input.moveTo (x, y);
+		input.sync ();
+		turn ();
+		input.press ();
+		input.sync ();
+		turn ();
+		for (int i = 1; i <= 4; ++i)
+		{
+			input.moveTo (x + dx * i / 4, y + dy * i / 4);
+			input.sync ();
+			turn ();
+		}
+		input.release ();
+		input.sync ();
+		turn ();
 	}
 	uint32_t child () const { return static_cast<uint32_t> (reinterpret_cast<uintptr_t> (widget)); }
 	/** The window's pixels are the reference's; both are kept for a look when not. */
@@ -334,12 +407,17 @@ protected:
 	void* library{nullptr};
 	const LV2UI_Descriptor* descriptor{nullptr};
 	const LV2UI_Idle_Interface* idleInterface{nullptr};
+	const LV2UI_Resize* uiResize{nullptr};
 	LV2UI_Handle handle{nullptr};
 	LV2UI_Widget widget{nullptr};
 	LV2UI_Resize resize{};
 	LV2UI_Touch touch{};
 	LV2_Feature parentFeature{}, resizeFeature{}, touchFeature{}, idleFeature{};
 	int width{0}, height{0};
+	// The sizes the panel asked the host for once open, and how the host answers.
+	std::vector<std::pair<int, int>> requests;
+	bool hostFollows{false};
+	size_t answered{0};
 	std::vector<std::pair<uint32_t, float>> writes;
 	std::vector<std::pair<uint32_t, bool>> touches;
 	/** Clicks a point of the editor (its own coordinates) through the X server. */
@@ -538,6 +616,103 @@ TEST_F (Lv2UiHost, FiftyOpenAndCloseCyclesLeaveNothingBehind)
 	EXPECT_EQ (openDescriptors (), descriptors);
 }
 
+// The sizes the host gives, larger and smaller, of any shape: the largest
+// panel of the aspect that fits, in the middle, the background around it.
+TEST_F (Lv2UiHost, TheHostsSizeOfAnyShapeShowsThePanelCentredOnItsBackground)
+{
+	ASSERT_TRUE (open ());
+	idle ();
+	struct Case
+	{
+		int width, height, panelW, panelH;
+	};
+	for (const Case& c : {Case{1000, 600, 900, 600}, Case{600, 700, 600, 400}, Case{1100, 800, 1100, 733},
+	                      Case{700, 467, 700, 467}, Case{660, 440, 660, 440}})
+	{
+		const std::string name = "lv2ui-" + std::to_string (c.width) + "x" + std::to_string (c.height);
+		ASSERT_EQ (hostSizes (c.width, c.height), 0) << name;
+		idle (std::chrono::milliseconds (150));
+		EXPECT_EQ (windowSize (child ()), std::make_pair (c.width, c.height)) << name;
+		expectPanel (child (), c.panelW, c.panelH, name);
+	}
+	EXPECT_TRUE (requests.empty ()) << "the host's sizes make the panel ask for none";
+}
+
+TEST_F (Lv2UiHost, TheGripAsksTheHostLargerAndSmallerAndTakesTheSizeItGives)
+{
+	hostFollows = true;
+	ASSERT_TRUE (open ());
+	idle ();
+	const auto turn = [this] { idle (std::chrono::milliseconds (80)); };
+	// A tenth and a half larger by the width...
+	dragGrip (child (), 1., 99, 0, turn);
+	idle ();
+	ASSERT_FALSE (requests.empty ());
+	EXPECT_EQ (requests.back (), std::make_pair (759, 506));
+	EXPECT_EQ (windowSize (child ()), std::make_pair (759, 506));
+	expectPanel (child (), 759, 506, "lv2ui-grip-larger");
+	// ...then smaller than it opened.
+	dragGrip (child (), 759. / 660., -198, 0, turn);
+	idle ();
+	EXPECT_EQ (requests.back (), std::make_pair (561, 374));
+	EXPECT_EQ (windowSize (child ()), std::make_pair (561, 374));
+	expectPanel (child (), 561, 374, "lv2ui-grip-smaller");
+	EXPECT_TRUE (writes.empty ()) << "a size is not an edit";
+}
+
+TEST_F (Lv2UiHost, AHostThatKeepsItsSizeKeepsThePanelWhole)
+{
+	ASSERT_TRUE (open ());
+	idle ();
+	dragGrip (child (), 1., -132, -40, [this] { idle (std::chrono::milliseconds (80)); });
+	idle ();
+	ASSERT_FALSE (requests.empty ()) << "the panel asked";
+	EXPECT_EQ (windowSize (child ()), std::make_pair (660, 440));
+	expectPanel (child (), 660, 440, "lv2ui-host-keeps");
+}
+
+TEST_F (Lv2UiHost, AStormOfSizesGoodAndAbsurdEndsInTheLastWithoutAQuestionBack)
+{
+	ASSERT_TRUE (open ());
+	idle ();
+	std::mt19937 random (11);
+	std::uniform_int_distribution<int> w (300, 1150), h (200, 850);
+	const auto start = std::chrono::steady_clock::now ();
+	for (int i = 0; i < 400; ++i)
+	{
+		hostSizes (w (random), h (random));
+		if (i % 20 == 0)
+			idleInterface->idle (handle);
+	}
+	// Sizes no window has: refused, or the panel at its bounds.
+	EXPECT_NE (hostSizes (0, 0), 0);
+	EXPECT_NE (hostSizes (-640, -480), 0);
+	EXPECT_EQ (hostSizes (1, 1), 0);
+	EXPECT_EQ (hostSizes (100000, 100000), 0);
+	EXPECT_EQ (hostSizes (100000, 1), 0);
+	idleInterface->idle (handle);
+	EXPECT_EQ (hostSizes (1000, 600), 0);
+	EXPECT_LT (std::chrono::steady_clock::now () - start, std::chrono::seconds (5));
+	idle ();
+	EXPECT_TRUE (requests.empty ()) << "no size the host gave made the panel ask back";
+	EXPECT_EQ (windowSize (child ()), std::make_pair (1000, 600));
+	expectPanel (child (), 900, 600, "lv2ui-storm");
+}
+
+TEST_F (Lv2UiHost, AWindowSizedByTheEmbedderIsFilledAsTheHostsSize)
+{
+	// As suil's wrappers do: they size the editor's window to their widget.
+	ASSERT_TRUE (open ());
+	idle ();
+	const uint32_t values[] = {1000, 600};
+	xcb_configure_window (xcb, child (), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+	xcb_flush (xcb);
+	idle ();
+	EXPECT_EQ (windowSize (child ()), std::make_pair (1000, 600));
+	expectPanel (child (), 900, 600, "lv2ui-embedder");
+	EXPECT_TRUE (requests.empty ());
+}
+
 //------------------------------------------------------------------------
 /** A GTK 3 host: a window of its own, the GTK 3 UI binary, GLib's main loop. */
 class Lv2Gtk3UiHost : public Lv2UiHost
@@ -684,6 +859,53 @@ TEST_F (Lv2Gtk3UiHost, OpenAndCloseCyclesLeaveNothingBehind)
 		closeGtk ();
 	}
 	EXPECT_EQ (openDescriptors (), descriptors);
+}
+
+// The widget's allocation is the host's size, larger and smaller, of any
+// shape; the host's window never goes below the smallest panel.
+TEST_F (Lv2Gtk3UiHost, TheWidgetFollowsTheHostsWindowLargerSmallerAndOfAnyShape)
+{
+	ASSERT_TRUE (openGtk ({}));
+	loop ();
+	ASSERT_NE (plug (), 0u);
+	struct Case
+	{
+		int width, height, panelW, panelH;
+	};
+	for (const Case& c : {Case{1000, 600, 900, 600}, Case{600, 500, 600, 400}, Case{300, 200, 495, 330},
+	                      Case{800, 800, 800, 533}, Case{660, 440, 660, 440}})
+	{
+		const std::string name = "lv2gtk3ui-" + std::to_string (c.width) + "x" + std::to_string (c.height);
+		gtk_window_resize (GTK_WINDOW (window), c.width, c.height);
+		loop (std::chrono::milliseconds (300));
+		const auto [w, h] = windowSize (plug ());
+		EXPECT_EQ (w, std::max (c.width, 495)) << name;
+		EXPECT_EQ (h, std::max (c.height, 330)) << name;
+		expectPanel (plug (), c.panelW, c.panelH, name);
+	}
+	EXPECT_TRUE (writes.empty ());
+}
+
+TEST_F (Lv2Gtk3UiHost, TheGripGrowsAndShrinksTheHostsWindow)
+{
+	ASSERT_TRUE (openGtk ({}));
+	loop ();
+	ASSERT_NE (plug (), 0u);
+	const auto turn = [this] { loop (std::chrono::milliseconds (80)); };
+	dragGrip (plug (), 1., 99, 0, turn);
+	loop (std::chrono::milliseconds (300));
+	int w = 0, h = 0;
+	gtk_window_get_size (GTK_WINDOW (window), &w, &h);
+	EXPECT_EQ (std::make_pair (w, h), std::make_pair (759, 506));
+	EXPECT_EQ (windowSize (plug ()), std::make_pair (759, 506));
+	expectPanel (plug (), 759, 506, "lv2gtk3ui-grip-larger");
+	dragGrip (plug (), 759. / 660., -198, 0, turn);
+	loop (std::chrono::milliseconds (300));
+	gtk_window_get_size (GTK_WINDOW (window), &w, &h);
+	EXPECT_EQ (std::make_pair (w, h), std::make_pair (561, 374));
+	EXPECT_EQ (windowSize (plug ()), std::make_pair (561, 374));
+	expectPanel (plug (), 561, 374, "lv2gtk3ui-grip-smaller");
+	EXPECT_TRUE (writes.empty ());
 }
 
 } // namespace

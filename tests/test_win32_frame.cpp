@@ -240,6 +240,44 @@ TEST (Win32Frame, PaintsBelowTheToolbarAtEachScale)
 	}
 }
 
+TEST (Win32Frame, ALayoutPlacesTheContentWithTheBackgroundAroundAndLeavesNothingBehind)
+{
+	constexpr CColor kMargin (90, 10, 120);
+	HostWindow host;
+	RecordingFrame callback;
+	auto frame = openFrame (callback, host.area);
+	ASSERT_TRUE (frame);
+	ASSERT_TRUE (frame->setWindowLayout (300, 160, 50, 30, kMargin));
+	pump (50);
+	RECT r;
+	GetClientRect (hwndOf (frame), &r);
+	EXPECT_EQ (r.right, 300);
+	EXPECT_EQ (r.bottom, 160);
+	const auto at = [&] (int x, int y) { return host.pixel (x, kToolbarHeight + y); };
+	EXPECT_EQ (at (5, 5), rgbOf (kMargin));
+	EXPECT_EQ (at (295, 155), rgbOf (kMargin));
+	EXPECT_EQ (at (49, 80), rgbOf (kMargin));
+	EXPECT_EQ (at (50, 30), rgbOf (kBackground));
+	EXPECT_EQ (at (50 + 20, 30 + 15), rgbOf (kBlock));
+	EXPECT_EQ (at (50 + 199, 30 + 99), rgbOf (kBackground));
+	EXPECT_EQ (at (50 + 200, 30 + 99), rgbOf (kMargin));
+	// The mouse in the content's units, wherever the content lies.
+	SendMessageW (hwndOf (frame), WM_LBUTTONDOWN, MK_LBUTTON, clientPoint (50 + 40, 30 + 60));
+	SendMessageW (hwndOf (frame), WM_LBUTTONUP, 0, clientPoint (50 + 40, 30 + 60));
+	ASSERT_FALSE (callback.events.empty ());
+	EXPECT_EQ (callback.events[0].where, CPoint (40, 60));
+	// Back to the content's own place: no trace of the margins or the old place.
+	ASSERT_TRUE (frame->setWindowLayout (200, 100, 0, 0, kMargin));
+	pump (50);
+	GetClientRect (hwndOf (frame), &r);
+	EXPECT_EQ (r.right, 200);
+	EXPECT_EQ (r.bottom, 100);
+	EXPECT_EQ (at (5, 5), rgbOf (kBackground));
+	EXPECT_EQ (at (20, 15), rgbOf (kBlock));
+	EXPECT_EQ (at (199, 99), rgbOf (kBackground));
+	frame->onFrameClosed ();
+}
+
 TEST (Win32Frame, MouseInUnitsWithModifiersAndCaptureDuringDrags)
 {
 	HostWindow host;

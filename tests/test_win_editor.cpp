@@ -141,16 +141,24 @@ public:
 	{
 		if (!view || !newSize)
 			return kInvalidArgument;
-		SetWindowPos (area, nullptr, 0, kToolbarHeight, newSize->getWidth (), newSize->getHeight (),
-		              SWP_NOZORDER | SWP_NOACTIVATE);
 		++resizes;
-		return view->onSize (newSize);
+		return resizeArea (view, newSize->getWidth (), newSize->getHeight ());
+	}
+	/** The host gives its plug-in area a size and tells the view. */
+	tresult resizeArea (IPlugView* view, int width, int height)
+	{
+		SetWindowPos (area, nullptr, 0, kToolbarHeight, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+		ViewRect r (0, 0, width, height);
+		return view->onSize (&r);
 	}
 
-	/** The pixels of the top-level window's client area, as the screen shows it. */
-	std::vector<uint32_t> capture (int& width, int& height)
+	/** The pixels of the top-level window's client area, as the screen shows it;
+	    with repaint, after everything was painted anew, else as the windows'
+	    own painting left it. */
+	std::vector<uint32_t> capture (int& width, int& height, bool repaint = true)
 	{
-		RedrawWindow (top, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+		if (repaint)
+			RedrawWindow (top, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 		pump (50);
 		RECT client;
 		GetClientRect (top, &client);
@@ -548,4 +556,87 @@ TEST (WindowsEditor, OpensFiftyTimesWithTheModuleReloadedBetween)
 		info.cbSize = sizeof (info);
 		ASSERT_FALSE (GetClassInfoExW (module, className.c_str (), &info)) << "round " << round;
 	}
+}
+
+// The host sizes its area as it likes: the panel is the largest of its
+// aspect that fits, in the middle, the panel's background around it, and
+// what the window painted by itself shows nothing of the size before.
+TEST (WindowsEditor, AHostAreaOfAnyShapeShowsThePanelCentredOnItsBackground)
+{
+	HostWindow window;
+	OpenEditor editor (window);
+	ASSERT_TRUE (editor.attached) << editor.host.error ();
+	// The plug-in's area, w by h, as the windows painted it.
+	const auto shown = [&] (int w, int h)
+	{
+		int width = 0, height = 0;
+		const auto all = window.capture (width, height, false);
+		std::vector<uint32_t> out;
+		for (int y = 0; y < h; ++y)
+			for (int x = 0; x < w; ++x)
+				out.push_back (all[(y + kToolbarHeight) * width + x] & 0xffffff);
+		return out;
+	};
+	struct Case
+	{
+		int width, height, panelW, panelH;
+	};
+	for (const Case& c : {Case{700, 420, 630, 420}, Case{540, 480, 540, 360}, Case{660, 440, 660, 440},
+	                      Case{600, 480, 600, 400}})
+	{
+		const std::string name = std::to_string (c.width) + "x" + std::to_string (c.height);
+		// The panel alone at its size, then in the host's area of another shape.
+		window.resizeArea (editor.view, c.panelW, c.panelH);
+		pump (100);
+		const auto panel = shown (c.panelW, c.panelH);
+		window.resizeArea (editor.view, c.width, c.height);
+		pump (100);
+		RECT r;
+		GetClientRect (editor.editorWindow (), &r);
+		EXPECT_EQ (r.right, c.width) << name;
+		EXPECT_EQ (r.bottom, c.height) << name;
+		const auto now = shown (c.width, c.height);
+		const uint32_t background = panel[0]; // the panel's own corner
+		EXPECT_NE (background, static_cast<uint32_t> (0x282828)) << "not the host's colour";
+		const int left = (c.width - c.panelW) / 2, top = (c.height - c.panelH) / 2;
+		int wrongPanel = 0, wrongBackground = 0;
+		for (int y = 0; y < c.height; ++y)
+			for (int x = 0; x < c.width; ++x)
+			{
+				const uint32_t p = now[y * c.width + x];
+				if (x >= left && x < left + c.panelW && y >= top && y < top + c.panelH)
+					wrongPanel += p != panel[(y - top) * c.panelW + (x - left)];
+				else
+					wrongBackground += p != background;
+			}
+		EXPECT_EQ (wrongPanel, 0) << name;
+		EXPECT_EQ (wrongBackground, 0) << name;
+	}
+	EXPECT_TRUE (editor.handler.edits.empty ());
+}
+
+TEST (WindowsEditor, TheGripShrinksAndGrowsThroughTheHost)
+{
+	HostWindow window;
+	OpenEditor editor (window);
+	ASSERT_TRUE (editor.attached) << editor.host.error ();
+	const int before = window.resizes;
+	// The grip's middle, then a tenth of the width in and back out past it.
+	window.mouse (648, 428, MOUSEEVENTF_LEFTDOWN);
+	window.mouse (615, 428, 0);
+	window.mouse (582, 428, 0);
+	window.mouse (582, 428, MOUSEEVENTF_LEFTUP);
+	RECT r;
+	GetClientRect (editor.editorWindow (), &r);
+	EXPECT_EQ (r.right, 594);
+	EXPECT_EQ (r.bottom, 396);
+	window.mouse (582, 388, MOUSEEVENTF_LEFTDOWN);
+	window.mouse (640, 388, 0);
+	window.mouse (681, 388, 0);
+	window.mouse (681, 388, MOUSEEVENTF_LEFTUP);
+	GetClientRect (editor.editorWindow (), &r);
+	EXPECT_EQ (r.right, 693);
+	EXPECT_EQ (r.bottom, 462);
+	EXPECT_GE (window.resizes - before, 4) << "each step asked the host";
+	EXPECT_TRUE (editor.handler.edits.empty ());
 }

@@ -9,6 +9,7 @@
 #include "editorhost/runloop.h"
 #include "hostkit/host.h"
 #include "panel/decaydisplay.h"
+#include "panel_in_window.h"
 #include "plugcontroller.h"
 #include "plugstate.h"
 #include "public.sdk/source/common/memorystream.h"
@@ -365,6 +366,77 @@ TEST_F (X11Editor, HostAndGripResizeKeepTheAspectAndDrawAtTheNewSize)
 	EXPECT_EQ (shown.height, 594);
 	EXPECT_EQ (compare (shown, headless.render (1.35)).count, 0);
 	EXPECT_TRUE (recorder->edits.empty ());
+}
+
+/** The panel's background as the window shows it (0x00RRGGBB). */
+uint32_t backgroundOf (VSTGUI::VST3Editor* editor)
+{
+	const VSTGUI::CColor c = editor->getFrame ()->getBackgroundColor ();
+	return (uint32_t (c.red) << 16) | (uint32_t (c.green) << 8) | c.blue;
+}
+
+TEST_F (X11Editor, AHostWindowOfAnyShapeShowsThePanelCentredOnItsBackground)
+{
+	ASSERT_TRUE (open ()) << window->error ();
+	const uint32_t background = backgroundOf (headless.editor ());
+	// A host that sizes its window without asking the editor's constraint,
+	// larger and smaller in turn: each time the largest panel of the aspect,
+	// in the middle, and nothing of the picture before.
+	struct Case
+	{
+		int width, height, panelW, panelH;
+	};
+	for (const Case& c : {Case{1000, 600, 900, 600}, Case{600, 700, 600, 400}, Case{1250, 660, 990, 660},
+	                      Case{700, 467, 700, 467}, Case{660, 440, 660, 440}})
+	{
+		const std::string name = std::to_string (c.width) + "x" + std::to_string (c.height);
+		ASSERT_TRUE (window->resizeTo (c.width, c.height, false)) << name;
+		ASSERT_TRUE (window->waitUntilDrawn ()) << name;
+		const Image shown = window->capture ();
+		ASSERT_EQ (shown.width, c.width) << name;
+		ASSERT_EQ (shown.height, c.height) << name;
+		const Image panel = headless.render (c.panelW / 660.);
+		const auto p = paneltest::place (shown, panel, (c.width - c.panelW) / 2, (c.height - c.panelH) / 2,
+		                                 c.panelW, c.panelH, background);
+		EXPECT_EQ (p.wrongPanel, 0) << name;
+		EXPECT_EQ (p.wrongBackground, 0) << name;
+		if (p.wrongPanel || p.wrongBackground)
+			paneltest::keep (shown, panel, testing::TempDir () + "x11editor-" + name);
+	}
+	EXPECT_TRUE (recorder->edits.empty ());
+}
+
+TEST_F (X11Editor, TheGripInAWiderHostWindowAsksForThePanelsSizeAndTheWindowFollows)
+{
+	ASSERT_TRUE (open ()) << window->error ();
+	const uint32_t background = backgroundOf (headless.editor ());
+	ASSERT_TRUE (window->resizeTo (1000, 600, false));
+	ASSERT_TRUE (window->waitUntilDrawn ());
+	// The panel is 900 by 600 in the middle; its grip a tenth of its width in.
+	const double scale = 900. / 660.;
+	x11test::Input input;
+	int ox = 0, oy = 0;
+	ASSERT_TRUE (window->screenOrigin (ox, oy));
+	const int gx = ox + 50 + static_cast<int> (std::lround (648 * scale));
+	const int gy = oy + static_cast<int> (std::lround (428 * scale));
+	input.moveTo (gx, gy);
+	deliver (input);
+	input.press ();
+	deliver (input);
+	input.moveTo (gx - 90, gy);
+	deliver (input);
+	input.release ();
+	deliver (input);
+	ASSERT_TRUE (window->waitUntilDrawn ());
+	const Image shown = window->capture ();
+	ASSERT_EQ (shown.width, 810);
+	ASSERT_EQ (shown.height, 540);
+	const Image panel = headless.render (810. / 660.);
+	const auto p = paneltest::place (shown, panel, 0, 0, 810, 540, background);
+	EXPECT_EQ (p.wrongPanel, 0);
+	EXPECT_EQ (p.wrongBackground, 0);
+	if (p.wrongPanel || p.wrongBackground)
+		paneltest::keep (shown, panel, testing::TempDir () + "x11editor-grip-in-wide");
 }
 
 TEST_F (X11Editor, AttachWithoutTheHostsRunLoopIsRefusedAndLeavesNothing)

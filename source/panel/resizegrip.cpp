@@ -50,8 +50,9 @@ CMouseEventResult ResizeGrip::onMouseDown (CPoint& where, const CButtonState& bu
 	dragging = true;
 	startPixels = inPixels (where);
 	startZoom = e->getZoomFactor ();
-	const double scale = getFrame ()->getScaleFactor ();
-	startSizePixels = CPoint (getFrame ()->getWidth () * scale, getFrame ()->getHeight () * scale);
+	// The panel's own size: the window around it may be larger.
+	const Steinberg::ViewRect panel = e->getPanelSize ();
+	startSizePixels = CPoint (panel.getWidth (), panel.getHeight ());
 	return kMouseEventHandled;
 }
 

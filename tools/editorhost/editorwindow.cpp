@@ -243,12 +243,12 @@ void EditorWindow::serviceOwnConnection ()
 	}
 }
 
-bool EditorWindow::resizeTo (int width, int height)
+bool EditorWindow::resizeTo (int width, int height, bool constrain)
 {
 	if (!view || !xcb || view->canResize () != kResultTrue)
 		return false;
 	ViewRect r (0, 0, width, height);
-	if (view->checkSizeConstraint (&r) != kResultTrue)
+	if (constrain && view->checkSizeConstraint (&r) != kResultTrue)
 		return false;
 	const uint32_t values[] = {static_cast<uint32_t> (r.getWidth ()), static_cast<uint32_t> (r.getHeight ())};
 	xcb_configure_window (xcb, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);

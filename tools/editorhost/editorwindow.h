@@ -57,8 +57,10 @@ public:
 	/** removed(), then the view and the window go. */
 	void close ();
 	/** As a user dragging the host window's edge: the editor's constraint
-	    decides the size, then the window takes it and the editor is told. */
-	bool resizeTo (int width, int height);
+	    decides the size, then the window takes it and the editor is told.
+	    Without constrain, as hosts that ask no constraint: the window takes
+	    any size and the editor is told that. */
+	bool resizeTo (int width, int height, bool constrain = true);
 	bool isOpen () const { return view.get () != nullptr; }
 	const std::string& error () const { return lastError; }
 

@@ -37,6 +37,9 @@ bool CFrame::open (void* parent, PlatformType parentType, IPlatformFrameConfig* 
 		if (!platformFrame)
 			return false;
 		platformFrame->setScaleFactor (scaleFactor);
+		if (windowWidth > 0 && windowHeight > 0)
+			platformFrame->setWindowLayout (windowWidth, windowHeight, windowLeft, windowTop,
+			                                getBackgroundColor ());
 	}
 	opened = true;
 	attached (this);
@@ -68,6 +71,17 @@ void CFrame::setScaleFactor (double factor)
 	if (platformFrame)
 		platformFrame->setScaleFactor (factor);
 	invalid ();
+}
+
+void CFrame::setWindowLayout (int width, int height, int left, int top)
+{
+	windowWidth = width;
+	windowHeight = height;
+	windowLeft = left;
+	windowTop = top;
+	if (platformFrame && windowWidth > 0 && windowHeight > 0)
+		platformFrame->setWindowLayout (windowWidth, windowHeight, windowLeft, windowTop,
+		                                getBackgroundColor ());
 }
 
 void CFrame::setFocusView (CView* view)
@@ -291,6 +305,12 @@ void CFrame::platformScaleFactorChanged (double newScaleFactor)
 	if (editor && editor->onSystemScaleFactorChanged (newScaleFactor))
 		return;
 	setScaleFactor (newScaleFactor);
+}
+
+void CFrame::platformOnWindowResized (int width, int height)
+{
+	if (width > 0 && height > 0 && editor)
+		editor->onWindowResized (width, height);
 }
 
 } // namespace VSTGUI

@@ -22,6 +22,9 @@ public:
 	/** The window moved to a screen of another scale; true when the editor
 	    took care of it (it resizes the whole view). */
 	virtual bool onSystemScaleFactorChanged (double /*newScaleFactor*/) { return false; }
+	/** The window that embeds the frame's window gave it another size (pixels);
+	    true when the editor took care of it. */
+	virtual bool onWindowResized (int /*width*/, int /*height*/) { return false; }
 };
 
 class CFrame : public CViewContainer, public IPlatformFrameCallback
@@ -43,6 +46,9 @@ public:
 	/** Pixels per unit of the window (content scale). */
 	double getScaleFactor () const { return scaleFactor; }
 	void setScaleFactor (double factor);
+	/** The frame's window covers width x height pixels, the frame itself at
+	    left, top in it, the frame's background colour around it. */
+	void setWindowLayout (int width, int height, int left, int top);
 
 	void setFocusView (CView* view);
 	CView* getFocusView () const { return focusView; }
@@ -78,6 +84,7 @@ public:
 	bool platformOnKeyUp (VstKeyCode& keyCode) override;
 	void platformOnActivate (bool state) override;
 	void platformScaleFactorChanged (double newScaleFactor) override;
+	void platformOnWindowResized (int width, int height) override;
 
 	bool attached (CView* parent) override;
 
@@ -96,6 +103,8 @@ private:
 	CCoord focusWidth{2.};
 	std::vector<CRect> invalidRects;
 	double scaleFactor{1.};
+	// The window around the frame, in pixels; empty while it is the frame's own size.
+	int windowWidth{0}, windowHeight{0}, windowLeft{0}, windowTop{0};
 	bool opened{false};
 	bool inMouseDown{false};
 };

@@ -24,6 +24,10 @@ constexpr PlatformType kNativeType = PlatformType::kX11EmbedWindowID;
 const char* const kNativeTypeName = kPlatformTypeX11EmbedWindowID;
 #endif
 
+// Whatever size a host gives, the window stays within this many pixels a
+// side: no screen is larger, and its image in memory would run to gigabytes.
+constexpr int32 kMaxWindowPixels = 8192;
+
 std::string toUtf8 (const char16* text, size_t maxLength)
 {
 	std::string out;
@@ -131,7 +135,7 @@ VST3Editor::VST3Editor (EditController* controller, UTF8StringPtr templateName, 
 		minZoom = std::min (1., std::max (minSize.x / templateSize.x, minSize.y / templateSize.y));
 		maxZoom = std::max (1., std::min (maxSize.x / templateSize.x, maxSize.y / templateSize.y));
 	}
-	rect = scaledRect ();
+	hostRect = rect = rectFor (zoom);
 }
 
 VST3Editor::~VST3Editor ()
@@ -139,11 +143,15 @@ VST3Editor::~VST3Editor ()
 	close ();
 }
 
+int32 VST3Editor::heightForWidth (int32 width) const
+{
+	return static_cast<int32> (std::lround (width * templateSize.y / templateSize.x));
+}
+
 ViewRect VST3Editor::rectFor (double zoomFactor) const
 {
-	const double scale = contentScale * zoomFactor;
-	return ViewRect (0, 0, static_cast<int32> (std::lround (templateSize.x * scale)),
-	                 static_cast<int32> (std::lround (templateSize.y * scale)));
+	const auto width = static_cast<int32> (std::lround (templateSize.x * contentScale * zoomFactor));
+	return ViewRect (0, 0, width, heightForWidth (width));
 }
 
 double VST3Editor::clampZoom (double factor) const
@@ -155,16 +163,52 @@ double VST3Editor::clampZoom (double factor) const
 
 double VST3Editor::zoomFitting (int32 width, int32 height) const
 {
-	const double byWidth = width / (templateSize.x * contentScale);
-	const double byHeight = height / (templateSize.y * contentScale);
-	return clampZoom (std::min (byWidth, byHeight));
+	// Sizes are whole pixels, and a panel w pixels wide is heightForWidth (w)
+	// high: the fit is the widest within the bounds whose height fits too, so
+	// a size fitted once fits to itself and hosts that constrain again settle.
+	const double perZoom = templateSize.x * contentScale;
+	const double widest = std::floor (perZoom * maxZoom + 1e-6);
+	const double narrowest = std::min (widest, std::ceil (perZoom * minZoom - 1e-6));
+	const double byHeight = std::floor ((height + 0.5) * templateSize.x / templateSize.y) + 1.;
+	auto w = static_cast<int32> (
+	    std::clamp (std::min ({static_cast<double> (width), widest, byHeight}), narrowest, widest));
+	while (w > narrowest && heightForWidth (w) > height)
+		--w;
+	return std::clamp (w / perZoom, minZoom, maxZoom);
 }
 
-void VST3Editor::applyScale ()
+void VST3Editor::changeZoom (double factor)
 {
-	rect = scaledRect ();
-	if (frame)
-		frame->setScaleFactor (contentScale * zoom);
+	if (factor == zoom)
+		return;
+	zoom = factor;
+	if (delegate)
+		delegate->onZoomChanged (this, zoom);
+}
+
+void VST3Editor::takeHostSize (int32 width, int32 height)
+{
+	hostRect = ViewRect (0, 0, width, height);
+	changeZoom (zoomFitting (width, height));
+	layoutFrame ();
+}
+
+void VST3Editor::layoutFrame ()
+{
+	// The window covers the host's size, or the panel where the host's is
+	// smaller than the smallest panel; the panel sits in the middle on whole
+	// pixels, so it draws exactly as on its own.
+	const ViewRect panelSize = rectFor (zoom);
+	const int32 width =
+	    std::clamp (std::max (hostRect.getWidth (), panelSize.getWidth ()), int32 (1), kMaxWindowPixels);
+	const int32 height =
+	    std::clamp (std::max (hostRect.getHeight (), panelSize.getHeight ()), int32 (1), kMaxWindowPixels);
+	rect = ViewRect (0, 0, width, height);
+	if (!frame)
+		return;
+	frame->setScaleFactor (contentScale * zoom);
+	frame->setWindowLayout (width, height, std::max (0, (width - panelSize.getWidth ()) / 2),
+	                        std::max (0, (height - panelSize.getHeight ()) / 2));
 }
 
 bool VST3Editor::setZoomFactor (double factor)
@@ -172,29 +216,41 @@ bool VST3Editor::setZoomFactor (double factor)
 	const double z = clampZoom (factor);
 	if (z != factor)
 		return false;
-	if (z == zoom)
-		return true;
-	zoom = z;
-	applyScale ();
-	if (delegate)
-		delegate->onZoomChanged (this, zoom);
+	// The editor's own choice (no host asked): the window takes the panel's size.
+	changeZoom (z);
+	hostRect = rectFor (zoom);
+	layoutFrame ();
+	return true;
+}
+
+bool VST3Editor::askHost (ViewRect size)
+{
+	// One question at a time: a host that answers by changing something else
+	// (a content scale) while it is being asked gets no second question.
+	if (!plugFrame || askingHost)
+		return false;
+	askingHost = true;
+	hostAnswered = false;
+	const tresult result = plugFrame->resizeView (this, &size);
+	askingHost = false;
+	if (result != kResultTrue)
+		return false;
+	// Hosts confirm through onSize, with the size asked or another of their
+	// choosing; some only resize their window, and then it is the size asked.
+	if (!hostAnswered)
+		takeHostSize (size.getWidth (), size.getHeight ());
 	return true;
 }
 
 bool VST3Editor::requestZoomFactor (double factor)
 {
 	const double z = clampZoom (factor);
-	if (z == zoom)
+	if (z == zoom && hostRect.getWidth () == rectFor (z).getWidth () &&
+	    hostRect.getHeight () == rectFor (z).getHeight ())
 		return true;
-	ViewRect r = rectFor (z);
 	if (!plugFrame)
 		return setZoomFactor (z);
-	if (plugFrame->resizeView (this, &r) != kResultTrue)
-		return false;
-	// Hosts confirm through onSize; some only resize their window.
-	if (zoom != z)
-		onSize (&r);
-	return true;
+	return askHost (rectFor (z));
 }
 
 void VST3Editor::applyFocusDrawing ()
@@ -234,6 +290,10 @@ bool VST3Editor::open (void* parent, const PlatformType& type)
 		return false;
 	}
 	frame->addView (view);
+	// Where the host's window is not the panel's shape, the panel's own
+	// background shows around it.
+	if (auto* container = dynamic_cast<CViewContainer*> (view))
+		frame->setBackgroundColor (container->getBackgroundColor ());
 	applyFocusDrawing ();
 
 	std::unique_ptr<IPlatformFrameConfig> config;
@@ -250,6 +310,7 @@ bool VST3Editor::open (void* parent, const PlatformType& type)
 		}
 	}
 #endif
+	layoutFrame ();
 	if (!frame->open (parent, type, config.get ()))
 	{
 		frame->close ();
@@ -458,7 +519,7 @@ tresult PLUGIN_API VST3Editor::getSize (ViewRect* size)
 {
 	if (!size || !valid)
 		return kInvalidArgument;
-	*size = scaledRect ();
+	*size = rect;
 	return kResultTrue;
 }
 
@@ -466,25 +527,17 @@ tresult PLUGIN_API VST3Editor::onSize (ViewRect* newSize)
 {
 	if (!newSize)
 		return kInvalidArgument;
-	// The size is the template's times the content scale and the zoom; a
-	// size between two zooms takes the largest that fits.
-	if (newSize->getWidth () <= 0 || newSize->getHeight () <= 0)
+	const int32 width = newSize->getWidth (), height = newSize->getHeight ();
+	if (width <= 0 || height <= 0)
 		return kResultFalse;
-	const double z = zoomFitting (newSize->getWidth (), newSize->getHeight ());
-	if (z != zoom)
-	{
-		zoom = z;
-		applyScale ();
-		if (delegate)
-			delegate->onZoomChanged (this, zoom);
-	}
-	// A fixed-size editor refuses any other size; a resizable one has taken
-	// the largest that fits.
-	const ViewRect r = scaledRect ();
-	if (maxZoom == minZoom &&
-	    (newSize->getWidth () != r.getWidth () || newSize->getHeight () != r.getHeight ()))
+	// A fixed-size editor refuses any other size.
+	if (maxZoom == minZoom && (width != rect.getWidth () || height != rect.getHeight ()))
 		return kResultFalse;
-	return EditorView::onSize (newSize);
+	// The host's size wins: the panel takes the largest of its aspect that
+	// fits, and the window covers the rest with the panel's background.
+	hostAnswered = true;
+	takeHostSize (width, height);
+	return kResultTrue;
 }
 
 tresult PLUGIN_API VST3Editor::checkSizeConstraint (ViewRect* r)
@@ -498,17 +551,38 @@ tresult PLUGIN_API VST3Editor::checkSizeConstraint (ViewRect* r)
 	return kResultTrue;
 }
 
+bool VST3Editor::onWindowResized (int width, int height)
+{
+	// The window that embeds ours sized it (a GtkSocket, suil's wrapper): that
+	// is the host's size, as if it came through onSize.
+	if (width > 0 && height > 0 && (width != rect.getWidth () || height != rect.getHeight ()))
+		takeHostSize (width, height);
+	return true;
+}
+
+void VST3Editor::rescale (double scale)
+{
+	contentScale = scale;
+	const ViewRect wanted = rectFor (zoom);
+	// Not yet in a window (the host reads the new size from getSize), or no
+	// host to ask: the window takes the panel's new size.
+	if (!frame || !plugFrame)
+	{
+		hostRect = wanted;
+		layoutFrame ();
+		return;
+	}
+	// Refused, or asked while the host was busy asking us: the window keeps
+	// the host's size and the panel fits it at the new scale.
+	if (!askHost (wanted))
+		takeHostSize (hostRect.getWidth (), hostRect.getHeight ());
+}
+
 void VST3Editor::followSystemScale (double scale)
 {
 	if (!(scale >= 0.5 && scale <= 4.) || scale == contentScale)
 		return;
-	contentScale = scale;
-	applyScale ();
-	if (plugFrame)
-	{
-		ViewRect r = scaledRect ();
-		plugFrame->resizeView (this, &r);
-	}
+	rescale (scale);
 }
 
 bool VST3Editor::onSystemScaleFactorChanged (double newScaleFactor)
@@ -524,18 +598,8 @@ tresult PLUGIN_API VST3Editor::setContentScaleFactor (ScaleFactor factor)
 	if (!(factor >= 0.5f && factor <= 4.f))
 		return kResultFalse;
 	hostGaveScale = true;
-	if (contentScale == factor)
-		return kResultTrue;
-	contentScale = factor;
-	applyScale ();
-	if (frame)
-	{
-		if (plugFrame)
-		{
-			ViewRect r = scaledRect ();
-			plugFrame->resizeView (this, &r);
-		}
-	}
+	if (contentScale != factor)
+		rescale (factor);
 	return kResultTrue;
 }
 

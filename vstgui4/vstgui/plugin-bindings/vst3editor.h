@@ -81,8 +81,13 @@ public:
 	double getMinZoomFactor () const { return minZoom; }
 	double getMaxZoomFactor () const { return maxZoom; }
 	/** Asks the host for the window size of factor (IPlugFrame::resizeView);
-	    the editor takes it when the host confirms it through onSize. */
+	    the editor takes the size the host then gives it through onSize (or
+	    the one it asked for, when the host agrees without calling onSize). */
 	bool requestZoomFactor (double factor);
+	/** The panel in window pixels. The window itself has the host's size:
+	    the panel is the largest of its aspect that fits, centred, with the
+	    panel's background around it. */
+	Steinberg::ViewRect getPanelSize () const { return rectFor (zoom); }
 
 	//--- IPlugView
 	Steinberg::tresult PLUGIN_API isPlatformTypeSupported (Steinberg::FIDString type) override;
@@ -98,6 +103,9 @@ public:
 
 	//--- IPlugViewContentScaleSupport
 	Steinberg::tresult PLUGIN_API setContentScaleFactor (ScaleFactor factor) override;
+
+	//--- VSTGUIEditorInterface: the embedding window resized the frame's window
+	bool onWindowResized (int width, int height) override;
 
 	//--- IParameterFinder: the parameter under a point of the window (pixels)
 	Steinberg::tresult PLUGIN_API findParameter (Steinberg::int32 xPos, Steinberg::int32 yPos,
@@ -136,14 +144,22 @@ private:
 	void unbindControls ();
 	void updateControl (CControl* control, Steinberg::Vst::Parameter* parameter);
 	Steinberg::Vst::Parameter* parameterFor (CControl* control) const;
-	Steinberg::ViewRect scaledRect () const { return rectFor (zoom); }
 	Steinberg::ViewRect rectFor (double zoomFactor) const;
+	Steinberg::int32 heightForWidth (Steinberg::int32 width) const;
 	double clampZoom (double factor) const;
 	/** The zoom whose size fits into width x height with the aspect kept. */
 	double zoomFitting (Steinberg::int32 width, Steinberg::int32 height) const;
-	void applyScale ();
-	/** Takes scale as the content scale and asks the host for the new size. */
+	void changeZoom (double factor);
+	/** The host's window is width x height pixels: the panel fits it. */
+	void takeHostSize (Steinberg::int32 width, Steinberg::int32 height);
+	/** The window covers the host's size, the panel sits in its middle. */
+	void layoutFrame ();
+	/** The content scale changed: the host is asked for the panel's new size. */
+	void rescale (double scale);
+	/** Takes the system's scale for the window when the host gave none. */
 	void followSystemScale (double scale);
+	/** Asks the host for size; false when it refused or was already being asked. */
+	bool askHost (Steinberg::ViewRect size);
 
 	std::unique_ptr<UIDescription> description;
 	std::string templateName;
@@ -157,6 +173,11 @@ private:
 	double zoom{1.};
 	double minZoom{1.};
 	double maxZoom{1.};
+	// The window's size as the host last gave it (or the panel's own, before).
+	Steinberg::ViewRect hostRect;
+	// Inside IPlugFrame::resizeView, and whether the host called onSize there.
+	bool askingHost{false};
+	bool hostAnswered{false};
 	bool valid{false};
 };
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "../cbuttonstate.h"
+#include "../ccolor.h"
 #include "../crect.h"
 #include "../vstkeycode.h"
 
@@ -39,6 +40,9 @@ public:
 	virtual void platformOnActivate (bool state) = 0;
 	/** The window's pixels per unit changed. */
 	virtual void platformScaleFactorChanged (double newScaleFactor) = 0;
+	/** The window was given another size from outside (the window that
+	    embeds it resized it), in pixels. */
+	virtual void platformOnWindowResized (int /*width*/, int /*height*/) {}
 };
 
 /** Platform-specific set-up handed to the frame's window (the host's run loop on Linux). */
@@ -60,6 +64,12 @@ public:
 	virtual bool getCurrentMouseButtons (CButtonState& buttons) const = 0;
 	/** Pixels per frame unit. */
 	virtual bool setScaleFactor (double scaleFactor) = 0;
+	/** The window covers width x height pixels with the frame's content at
+	    contentLeft, contentTop (whole pixels, so the content draws exactly as
+	    on its own); the rest of the window shows background. Until called,
+	    the window is the content's size. */
+	virtual bool setWindowLayout (int width, int height, int contentLeft, int contentTop,
+	                              const CColor& background) = 0;
 	/** Releases every system resource; no callback arrives afterwards. */
 	virtual void onFrameClosed () = 0;
 	/** The native window handle (HWND, X11 window id). */

@@ -149,6 +149,8 @@ public:
 	bool getCurrentMousePosition (CPoint& mousePosition) const override;
 	bool getCurrentMouseButtons (CButtonState& buttons) const override;
 	bool setScaleFactor (double scaleFactor) override;
+	bool setWindowLayout (int width, int height, int contentLeft, int contentTop,
+	                      const CColor& background) override;
 	void onFrameClosed () override { close (); }
 	void* getPlatformRepresentation () const override
 	{
@@ -170,14 +172,24 @@ private:
 	void onButtonRelease (const xcb_button_release_event_t& e);
 	void onKey (const xcb_key_press_event_t& e, bool down);
 	void onClientMessage (const xcb_client_message_event_t& e);
+	void onConfigure (const xcb_configure_notify_event_t& e, uint32_t sequence);
+	bool resize (const CRect& newSize, double scaleFactor);
+	/** The window takes the size of its layout (or of the content), when it has another. */
+	void resizeWindow ();
+	/** The window's size changed: its surface follows, and all of it is drawn anew. */
+	void windowResized ();
 	void sendXEmbed (uint32_t message, xcb_timestamp_t time);
 	void drawDirty ();
 	bool makeBuffers ();
 	void releaseBuffers ();
 	int pixelWidth () const { return static_cast<int> (std::lround (sizeUnits.getWidth () * scale)); }
 	int pixelHeight () const { return static_cast<int> (std::lround (sizeUnits.getHeight () * scale)); }
-	CPoint toUnits (int16_t x, int16_t y) const { return {x / scale, y / scale}; }
-	void addPixelRect (cairo_region_t* region, int x, int y, int w, int h);
+	CPoint toUnits (int16_t x, int16_t y) const
+	{
+		return {(x - contentLeft) / scale, (y - contentTop) / scale};
+	}
+	/** Adds the part of the rectangle within 0, 0, boundsW, boundsH. */
+	static void addPixelRect (cairo_region_t* region, cairo_rectangle_int_t r, int boundsW, int boundsH);
 
 	IPlatformFrameCallback* callback;
 	SharedPointer<IRunLoop> runLoop;
@@ -187,6 +199,20 @@ private:
 	xcb_connection_t* connection{nullptr};
 	xcb_window_t window{0};
 	xcb_visualtype_t* visual{nullptr};
+	// The window's size as last asked of or told by the X server, and the
+	// request that asked it: configure events from before that request are
+	// stale and must not undo it.
+	int windowWidth{0}, windowHeight{0};
+	// Where the content sits in the window, and what shows around it; no
+	// layout (0 by 0) keeps the window at the content's size.
+	int layoutWidth{0}, layoutHeight{0};
+	int contentLeft{0}, contentTop{0};
+	CColor background{kBlackCColor};
+	uint32_t lastResizeRequest{0};
+	bool resizeRequested{false};
+	// Taking a size the embedder gave: the window is not asked for another,
+	// or an embedder that keeps its size would be asked again and again.
+	bool takingWindowSize{false};
 	bool handlersRegistered{false};
 	bool servicing{false};
 	bool closePending{false};
@@ -195,7 +221,8 @@ private:
 	// The image the views draw into, and the window's surface it is copied to.
 	cairo_surface_t* windowSurface{nullptr};
 	SharedPointer<CairoDrawContext> backBuffer;
-	// In window pixels: what the views must redraw, and what must reach the window.
+	// What the views must redraw (content pixels), and what must reach the
+	// window (window pixels).
 	cairo_region_t* dirty{nullptr};
 	cairo_region_t* exposed{nullptr};
 
@@ -239,6 +266,8 @@ bool Frame::open (uint32_t parentWindow)
 		return false;
 
 	window = xcb_generate_id (connection);
+	windowWidth = std::max (1, pixelWidth ());
+	windowHeight = std::max (1, pixelHeight ());
 	const uint32_t eventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
 	                           XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
 	                           XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
@@ -246,10 +275,9 @@ bool Frame::open (uint32_t parentWindow)
 	// No background: the server would clear exposed parts before we redraw them.
 	const uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, eventMask};
 	xcb_create_window (connection, XCB_COPY_FROM_PARENT, window, parentWindow, 0, 0,
-	                   static_cast<uint16_t> (std::max (1, pixelWidth ())),
-	                   static_cast<uint16_t> (std::max (1, pixelHeight ())), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-	                   attributes->visual, XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK,
-	                   values);
+	                   static_cast<uint16_t> (windowWidth), static_cast<uint16_t> (windowHeight), 0,
+	                   XCB_WINDOW_CLASS_INPUT_OUTPUT, attributes->visual,
+	                   XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK, values);
 	// Hosts that embed by XEmbed read this as soon as attached() returns and
 	// give up without it; those that don't speak XEmbed ignore it.
 	xembedAtom = internAtom (connection, "_XEMBED");
@@ -313,21 +341,19 @@ void Frame::unregisterHandlers ()
 
 bool Frame::makeBuffers ()
 {
-	const int w = std::max (1, pixelWidth ());
-	const int h = std::max (1, pixelHeight ());
 	// One surface for the window's life, resized with it: cairo keeps
 	// server-side state per window that a second surface would not see.
 	if (windowSurface)
-		cairo_xcb_surface_set_size (windowSurface, w, h);
+		cairo_xcb_surface_set_size (windowSurface, windowWidth, windowHeight);
 	else
-		windowSurface = cairo_xcb_surface_create (connection, window, visual, w, h);
+		windowSurface = cairo_xcb_surface_create (connection, window, visual, windowWidth, windowHeight);
 	backBuffer = CairoDrawContext::createImage (sizeUnits.getSize (), scale);
 	if (!dirty)
 		dirty = cairo_region_create ();
 	if (!exposed)
 		exposed = cairo_region_create ();
-	cairo_region_subtract (exposed, exposed);
-	addPixelRect (dirty, 0, 0, w, h);
+	addPixelRect (dirty, {0, 0, pixelWidth (), pixelHeight ()}, pixelWidth (), pixelHeight ());
+	addPixelRect (exposed, {0, 0, windowWidth, windowHeight}, windowWidth, windowHeight);
 	return cairo_surface_status (windowSurface) == CAIRO_STATUS_SUCCESS && backBuffer;
 }
 
@@ -353,10 +379,9 @@ void Frame::releaseBuffers ()
 	dirty = exposed = nullptr;
 }
 
-void Frame::addPixelRect (cairo_region_t* region, int x, int y, int w, int h)
+void Frame::addPixelRect (cairo_region_t* region, cairo_rectangle_int_t r, int boundsW, int boundsH)
 {
-	const cairo_rectangle_int_t all{0, 0, pixelWidth (), pixelHeight ()};
-	cairo_rectangle_int_t r{x, y, w, h};
+	const cairo_rectangle_int_t all{0, 0, boundsW, boundsH};
 	cairo_region_t* add = cairo_region_create_rectangle (&r);
 	cairo_region_intersect_rectangle (add, &all);
 	cairo_region_union (region, add);
@@ -373,29 +398,99 @@ bool Frame::invalidRect (const CRect& rect)
 	const int right = static_cast<int> (std::ceil (rect.right * scale));
 	const int bottom = static_cast<int> (std::ceil (rect.bottom * scale));
 	if (right > left && bottom > top)
-		addPixelRect (dirty, left, top, right - left, bottom - top);
+		addPixelRect (dirty, {left, top, right - left, bottom - top}, pixelWidth (), pixelHeight ());
 	return true;
 }
 
 bool Frame::setSize (const CRect& newSize)
 {
-	sizeUnits = CRect (0, 0, newSize.getWidth (), newSize.getHeight ());
+	return resize (newSize, scale);
+}
+
+bool Frame::setScaleFactor (double scaleFactor)
+{
+	return resize (sizeUnits, scaleFactor);
+}
+
+bool Frame::resize (const CRect& newSize, double scaleFactor)
+{
+	if (!(scaleFactor > 0.) || !std::isfinite (scaleFactor))
+		return false;
+	const CRect units (0, 0, newSize.getWidth (), newSize.getHeight ());
+	if (units == sizeUnits && scaleFactor == scale && backBuffer)
+		return true;
+	sizeUnits = units;
+	scale = scaleFactor;
 	if (!connection)
 		return true;
-	const uint32_t values[] = {static_cast<uint32_t> (std::max (1, pixelWidth ())),
-	                           static_cast<uint32_t> (std::max (1, pixelHeight ()))};
-	xcb_configure_window (connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+	resizeWindow ();
 	const bool ok = makeBuffers ();
 	xcb_flush (connection);
 	return ok;
 }
 
-bool Frame::setScaleFactor (double scaleFactor)
+bool Frame::setWindowLayout (int width, int height, int left, int top, const CColor& color)
 {
-	if (!(scaleFactor > 0.) || scaleFactor == scale)
-		return scaleFactor > 0.;
-	scale = scaleFactor;
-	return setSize (sizeUnits);
+	if (width <= 0 || height <= 0)
+		return false;
+	layoutWidth = width;
+	layoutHeight = height;
+	contentLeft = left;
+	contentTop = top;
+	background = color;
+	if (!connection)
+		return true;
+	resizeWindow ();
+	// The content may have moved: all of the window is drawn anew, the
+	// margins in the background colour, so nothing of the old picture stays.
+	addPixelRect (exposed, {0, 0, windowWidth, windowHeight}, windowWidth, windowHeight);
+	xcb_flush (connection);
+	return true;
+}
+
+void Frame::resizeWindow ()
+{
+	if (takingWindowSize)
+		return;
+	const int w = std::clamp (layoutWidth > 0 ? layoutWidth : pixelWidth (), 1, 65535);
+	const int h = std::clamp (layoutHeight > 0 ? layoutHeight : pixelHeight (), 1, 65535);
+	if (w == windowWidth && h == windowHeight)
+		return;
+	windowWidth = w;
+	windowHeight = h;
+	const uint32_t values[] = {static_cast<uint32_t> (w), static_cast<uint32_t> (h)};
+	lastResizeRequest =
+	    xcb_configure_window (connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values)
+	        .sequence;
+	resizeRequested = true;
+	windowResized ();
+}
+
+void Frame::windowResized ()
+{
+	if (windowSurface)
+		cairo_xcb_surface_set_size (windowSurface, windowWidth, windowHeight);
+	if (exposed)
+		addPixelRect (exposed, {0, 0, windowWidth, windowHeight}, windowWidth, windowHeight);
+}
+
+void Frame::onConfigure (const xcb_configure_notify_event_t& e, uint32_t sequence)
+{
+	if (e.window != window)
+		return;
+	// Sent before the server saw our last resize: that resize overrides it.
+	if (resizeRequested && static_cast<int32_t> (sequence - lastResizeRequest) < 0)
+		return;
+	if (e.width == windowWidth && e.height == windowHeight)
+		return;
+	// Someone else sized the window (the embedder's socket or wrapper): its
+	// size is what the frame has to fill from now on.
+	windowWidth = e.width;
+	windowHeight = e.height;
+	windowResized ();
+	takingWindowSize = true;
+	callback->platformOnWindowResized (e.width, e.height);
+	takingWindowSize = false;
 }
 
 bool Frame::getCurrentMousePosition (CPoint& mousePosition) const
@@ -457,7 +552,7 @@ void Frame::handleEvent (xcb_generic_event_t* event)
 		case XCB_EXPOSE:
 		{
 			const auto* e = reinterpret_cast<xcb_expose_event_t*> (event);
-			addPixelRect (exposed, e->x, e->y, e->width, e->height);
+			addPixelRect (exposed, {e->x, e->y, e->width, e->height}, windowWidth, windowHeight);
 			break;
 		}
 		case XCB_BUTTON_PRESS:
@@ -484,6 +579,9 @@ void Frame::handleEvent (xcb_generic_event_t* event)
 			break;
 		case XCB_CLIENT_MESSAGE:
 			onClientMessage (*reinterpret_cast<xcb_client_message_event_t*> (event));
+			break;
+		case XCB_CONFIGURE_NOTIFY:
+			onConfigure (*reinterpret_cast<xcb_configure_notify_event_t*> (event), event->full_sequence);
 			break;
 		default:
 			break;
@@ -617,29 +715,59 @@ void Frame::drawDirty ()
 			const CRect units (r.x / scale, r.y / scale, (r.x + r.width) / scale, (r.y + r.height) / scale);
 			backBuffer->saveGlobalState ();
 			backBuffer->setClipRect (units);
-			backBuffer->clearRect (units);
+			// Under the background colour where the window has a layout, so
+			// the content's last, partly covered pixels blend into the margins.
+			if (layoutWidth > 0)
+			{
+				backBuffer->setFillColor (background);
+				backBuffer->drawRect (units, kDrawFilled);
+			}
+			else
+				backBuffer->clearRect (units);
 			callback->platformDrawRect (backBuffer, units);
 			backBuffer->restoreGlobalState ();
 		}
 		backBuffer->flush ();
+		cairo_region_translate (dirty, contentLeft, contentTop);
 		cairo_region_union (exposed, dirty);
 		cairo_region_subtract (dirty, dirty);
 	}
 	if (cairo_region_is_empty (exposed))
 		return;
+	// The content from the image, the margins around it in the background
+	// colour: each pixel is written once, so nothing flickers.
+	const cairo_rectangle_int_t content{contentLeft, contentTop, pixelWidth (), pixelHeight ()};
+	cairo_region_t* margins = cairo_region_copy (exposed);
+	cairo_region_subtract_rectangle (margins, &content);
+	cairo_region_intersect_rectangle (exposed, &content);
 	cairo_t* cr = cairo_create (windowSurface);
-	const int n = cairo_region_num_rectangles (exposed);
-	for (int i = 0; i < n; ++i)
-	{
-		cairo_rectangle_int_t r;
-		cairo_region_get_rectangle (exposed, i, &r);
-		cairo_rectangle (cr, r.x, r.y, r.width, r.height);
-	}
-	cairo_clip (cr);
 	cairo_set_operator (cr, CAIRO_OPERATOR_SOURCE);
-	cairo_set_source_surface (cr, backBuffer->getSurface (), 0, 0);
-	cairo_paint (cr);
+	const auto clipTo = [cr] (cairo_region_t* region)
+	{
+		cairo_reset_clip (cr);
+		const int n = cairo_region_num_rectangles (region);
+		for (int i = 0; i < n; ++i)
+		{
+			cairo_rectangle_int_t r;
+			cairo_region_get_rectangle (region, i, &r);
+			cairo_rectangle (cr, r.x, r.y, r.width, r.height);
+		}
+		cairo_clip (cr);
+	};
+	if (!cairo_region_is_empty (margins))
+	{
+		clipTo (margins);
+		cairo_set_source_rgb (cr, background.normRed (), background.normGreen (), background.normBlue ());
+		cairo_paint (cr);
+	}
+	if (!cairo_region_is_empty (exposed))
+	{
+		clipTo (exposed);
+		cairo_set_source_surface (cr, backBuffer->getSurface (), contentLeft, contentTop);
+		cairo_paint (cr);
+	}
 	cairo_destroy (cr);
+	cairo_region_destroy (margins);
 	cairo_surface_flush (windowSurface);
 	cairo_region_subtract (exposed, exposed);
 }

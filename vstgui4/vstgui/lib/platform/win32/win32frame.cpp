@@ -4,6 +4,7 @@
 // The window's scale is the host's content scale (IPlugViewContentScaleSupport),
 // as on Linux. Many DPI-aware hosts send none; for them the editor takes the
 // DPI of the window it is attached to and follows it across monitors.
+#include <algorithm>
 #include <cmath>
 #include <windowsx.h>
 
@@ -164,15 +165,23 @@ void Win32Frame::onFrameClosed ()
 
 RECT Win32Frame::pixelsOf (const CRect& units) const
 {
-	return {static_cast<LONG> (std::floor (units.left * scaleFactor)),
-	        static_cast<LONG> (std::floor (units.top * scaleFactor)),
-	        static_cast<LONG> (std::ceil (units.right * scaleFactor)),
-	        static_cast<LONG> (std::ceil (units.bottom * scaleFactor))};
+	return {contentLeft + static_cast<LONG> (std::floor (units.left * scaleFactor)),
+	        contentTop + static_cast<LONG> (std::floor (units.top * scaleFactor)),
+	        contentLeft + static_cast<LONG> (std::ceil (units.right * scaleFactor)),
+	        contentTop + static_cast<LONG> (std::ceil (units.bottom * scaleFactor))};
+}
+
+RECT Win32Frame::contentPixels () const
+{
+	return {contentLeft, contentTop,
+	        contentLeft + static_cast<LONG> (std::lround (sizeUnits.getWidth () * scaleFactor)),
+	        contentTop + static_cast<LONG> (std::lround (sizeUnits.getHeight () * scaleFactor))};
 }
 
 CPoint Win32Frame::unitsFromClient (LPARAM lParam) const
 {
-	return {GET_X_LPARAM (lParam) / scaleFactor, GET_Y_LPARAM (lParam) / scaleFactor};
+	return {(GET_X_LPARAM (lParam) - contentLeft) / scaleFactor,
+	        (GET_Y_LPARAM (lParam) - contentTop) / scaleFactor};
 }
 
 bool Win32Frame::invalidRect (const CRect& rect)
@@ -188,9 +197,35 @@ bool Win32Frame::setSize (const CRect& newSize)
 	sizeUnits = newSize;
 	if (!window)
 		return false;
-	const RECT r = pixelsOf (newSize);
-	return SetWindowPos (window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-	                     SWP_NOZORDER | SWP_NOACTIVATE) != 0;
+	placeWindow ();
+	return true;
+}
+
+void Win32Frame::placeWindow ()
+{
+	const RECT content = contentPixels ();
+	const int width = layoutWidth > 0 ? layoutWidth : content.right - content.left;
+	const int height = layoutHeight > 0 ? layoutHeight : content.bottom - content.top;
+	SetWindowPos (window, nullptr, 0, 0, std::max (1, width), std::max (1, height),
+	              SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+}
+
+bool Win32Frame::setWindowLayout (int width, int height, int left, int top, const CColor& color)
+{
+	if (width <= 0 || height <= 0)
+		return false;
+	layoutWidth = width;
+	layoutHeight = height;
+	contentLeft = left;
+	contentTop = top;
+	background = color;
+	if (!window)
+		return false;
+	placeWindow ();
+	// The content may have moved: all of the window is painted anew, the
+	// margins in the background colour, so nothing of the old picture stays.
+	InvalidateRect (window, nullptr, FALSE);
+	return true;
 }
 
 bool Win32Frame::getSize (CRect& size) const
@@ -204,7 +239,7 @@ bool Win32Frame::getCurrentMousePosition (CPoint& mousePosition) const
 	POINT p;
 	if (!window || !GetCursorPos (&p) || !ScreenToClient (window, &p))
 		return false;
-	mousePosition = {p.x / scaleFactor, p.y / scaleFactor};
+	mousePosition = {(p.x - contentLeft) / scaleFactor, (p.y - contentTop) / scaleFactor};
 	return true;
 }
 
@@ -253,12 +288,9 @@ void Win32Frame::paint ()
 
 void Win32Frame::drawInto (HDC dc, const RECT& pixels)
 {
-	RECT client;
-	GetClientRect (window, &client);
-	const int width = client.right - client.left, height = client.bottom - client.top;
-	if (!callback || width <= 0 || height <= 0)
+	const CPoint units = sizeUnits.getSize ();
+	if (!callback || !(units.x > 0.) || !(units.y > 0.))
 		return;
-	const CPoint units (width / scaleFactor, height / scaleFactor);
 	if (!backBuffer || backBuffer->getSurfaceRect ().getSize () != units)
 	{
 		backBuffer = makeOwned<GdiplusDrawContext> (units, scaleFactor);
@@ -268,20 +300,52 @@ void Win32Frame::drawInto (HDC dc, const RECT& pixels)
 			return;
 		}
 	}
-	const CRect update (pixels.left / scaleFactor, pixels.top / scaleFactor, pixels.right / scaleFactor,
-	                    pixels.bottom / scaleFactor);
-	// Drawn off screen, then copied in one go: nothing half-drawn is ever seen.
-	backBuffer->saveGlobalState ();
-	backBuffer->setClipRect (update);
-	backBuffer->clearRect (update);
-	callback->platformDrawRect (backBuffer, update);
-	backBuffer->restoreGlobalState ();
 	Gdiplus::Graphics screen (dc);
 	screen.SetCompositingMode (Gdiplus::CompositingModeSourceCopy);
 	screen.SetInterpolationMode (Gdiplus::InterpolationModeNearestNeighbor);
+	const RECT content = contentPixels ();
+	// The margins around the content in the background colour, each pixel
+	// painted once: nothing flickers.
+	if (layoutWidth > 0)
+	{
+		Gdiplus::SolidBrush brush (Gdiplus::Color (255, background.red, background.green, background.blue));
+		const RECT bands[] = {{pixels.left, pixels.top, pixels.right, content.top},
+		                      {pixels.left, content.bottom, pixels.right, pixels.bottom},
+		                      {pixels.left, content.top, content.left, content.bottom},
+		                      {content.right, content.top, pixels.right, content.bottom}};
+		for (const RECT& band : bands)
+		{
+			RECT part;
+			if (IntersectRect (&part, &band, &pixels))
+				screen.FillRectangle (&brush, Gdiplus::Rect (part.left, part.top, part.right - part.left,
+				                                             part.bottom - part.top));
+		}
+	}
+	// Pixel centres on the half: the image's pixels land one to one.
 	screen.SetPixelOffsetMode (Gdiplus::PixelOffsetModeHalf);
-	const INT x = pixels.left, y = pixels.top, w = pixels.right - x, h = pixels.bottom - y;
-	screen.DrawImage (backBuffer->getBitmap (), Gdiplus::Rect (x, y, w, h), x, y, w, h, Gdiplus::UnitPixel);
+	RECT inside;
+	if (!IntersectRect (&inside, &pixels, &content))
+		return;
+	const CRect update ((inside.left - content.left) / scaleFactor, (inside.top - content.top) / scaleFactor,
+	                    (inside.right - content.left) / scaleFactor,
+	                    (inside.bottom - content.top) / scaleFactor);
+	// Drawn off screen, then copied in one go: nothing half-drawn is ever seen.
+	backBuffer->saveGlobalState ();
+	backBuffer->setClipRect (update);
+	// Under the background colour where the window has a layout, so the
+	// content's last, partly covered pixels blend into the margins.
+	if (layoutWidth > 0)
+	{
+		backBuffer->setFillColor (background);
+		backBuffer->drawRect (update, kDrawFilled);
+	}
+	else
+		backBuffer->clearRect (update);
+	callback->platformDrawRect (backBuffer, update);
+	backBuffer->restoreGlobalState ();
+	const INT x = inside.left, y = inside.top, w = inside.right - x, h = inside.bottom - y;
+	screen.DrawImage (backBuffer->getBitmap (), Gdiplus::Rect (x, y, w, h), x - content.left, y - content.top,
+	                  w, h, Gdiplus::UnitPixel);
 }
 
 bool Win32Frame::mouseButton (UINT message, WPARAM wParam, LPARAM lParam)
@@ -417,7 +481,7 @@ LRESULT Win32Frame::handleMessage (UINT message, WPARAM wParam, LPARAM lParam)
 		{
 			POINT p{GET_X_LPARAM (lParam), GET_Y_LPARAM (lParam)};
 			ScreenToClient (window, &p);
-			const CPoint where (p.x / scaleFactor, p.y / scaleFactor);
+			const CPoint where ((p.x - contentLeft) / scaleFactor, (p.y - contentTop) / scaleFactor);
 			const float distance = static_cast<float> (GET_WHEEL_DELTA_WPARAM (wParam)) / WHEEL_DELTA;
 			const CButtonState buttons (buttonsOf (GET_KEYSTATE_WPARAM (wParam)) |
 			                            modifiersOf (GET_KEYSTATE_WPARAM (wParam)));

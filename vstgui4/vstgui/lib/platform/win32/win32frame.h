@@ -25,6 +25,8 @@ public:
 	bool getCurrentMousePosition (CPoint& mousePosition) const override;
 	bool getCurrentMouseButtons (CButtonState& buttons) const override;
 	bool setScaleFactor (double scaleFactor) override;
+	bool setWindowLayout (int width, int height, int contentLeft, int contentTop,
+	                      const CColor& background) override;
 	void onFrameClosed () override;
 	void* getPlatformRepresentation () const override { return window; }
 	double getSystemScaleFactor () const override;
@@ -38,13 +40,23 @@ private:
 	void paint ();
 	void drawInto (HDC dc, const RECT& pixels);
 	CPoint unitsFromClient (LPARAM lParam) const;
+	/** Window pixels of a rectangle of the frame's units. */
 	RECT pixelsOf (const CRect& units) const;
+	/** Where the frame's content lies in the window. */
+	RECT contentPixels () const;
+	/** The window takes its layout's size, or the content's. */
+	void placeWindow ();
 	bool mouseButton (UINT message, WPARAM wParam, LPARAM lParam);
 
 	IPlatformFrameCallback* callback;
 	HWND window{nullptr};
 	CRect sizeUnits;
 	double scaleFactor{1.};
+	// The window around the content: its size, the content's place in it and
+	// the colour around it; no layout (0 by 0) keeps it at the content's size.
+	int layoutWidth{0}, layoutHeight{0};
+	int contentLeft{0}, contentTop{0};
+	CColor background{kBlackCColor};
 	SharedPointer<GdiplusDrawContext> backBuffer;
 	bool mouseCaptured{false};
 };
