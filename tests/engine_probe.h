@@ -120,6 +120,16 @@ struct ProbeHolder
 	EngineProbe& operator* () const { return *p; }
 };
 
+/** Every instruction set this processor runs the audio pass on. */
+inline std::vector<NQ::EngineIsa> supportedIsas ()
+{
+	std::vector<NQ::EngineIsa> isas;
+	for (int i = 0; i < static_cast<int> (NQ::EngineIsa::count); ++i)
+		if (NQ::engineIsaSupported (static_cast<NQ::EngineIsa> (i)))
+			isas.push_back (static_cast<NQ::EngineIsa> (i));
+	return isas;
+}
+
 /** Runs one block through process() with separate stereo buffers. */
 using hostkit::StereoBlock;
 

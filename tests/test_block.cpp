@@ -28,15 +28,6 @@ const char* isaName (EngineIsa isa)
 	return names[static_cast<int> (isa)];
 }
 
-std::vector<EngineIsa> supportedIsas ()
-{
-	std::vector<EngineIsa> isas;
-	for (int i = 0; i < static_cast<int> (EngineIsa::count); ++i)
-		if (NQ::engineIsaSupported (static_cast<EngineIsa> (i)))
-			isas.push_back (static_cast<EngineIsa> (i));
-	return isas;
-}
-
 struct Change
 {
 	int64_t frame; // delivered with the first block that starts at or after it

@@ -24,15 +24,6 @@ namespace
 
 constexpr double kRate = 22050.0;
 
-std::vector<EngineIsa> supportedIsas ()
-{
-	std::vector<EngineIsa> isas;
-	for (int i = 0; i < static_cast<int> (EngineIsa::count); ++i)
-		if (NQ::engineIsaSupported (static_cast<EngineIsa> (i)))
-			isas.push_back (static_cast<EngineIsa> (i));
-	return isas;
-}
-
 /** The shortest hall (Rvb Time 0.6 s, Size 1000 m3), restored before activation. */
 NQ::PlugState shortHall ()
 {
