@@ -697,6 +697,21 @@ TEST_F (VelaroTool, ReverbIsHeardFromTheFirstSample)
 	}
 	EXPECT_GT (early, 0.0);
 	EXPECT_GT (late, 0.01 * early);
+
+	// A preroll of silence before the file (a host that plays from before the
+	// material) leaves the render as it is, to far below any converter.
+	const RunResult a =
+	    run ({"click.wav", "plain.wav", "--set", "Mix=100", "--no-tail", "--encoding", "double"});
+	const RunResult b = run ({"click.wav", "preroll.wav", "--set", "Mix=100", "--no-tail", "--encoding",
+	                          "double", "--preroll", "1"});
+	ASSERT_EQ (a.exitCode, 0) << a.err;
+	ASSERT_EQ (b.exitCode, 0) << b.err;
+	const auto plain = readAudio (dir / "plain.wav");
+	const auto prerolled = readAudio (dir / "preroll.wav");
+	ASSERT_TRUE (plain && prerolled);
+	ASSERT_EQ (plain->samples.size (), prerolled->samples.size ());
+	for (size_t k = 0; k < plain->samples.size (); ++k)
+		ASSERT_NEAR (plain->samples[k], prerolled->samples[k], 1e-12) << k;
 }
 
 TEST_F (VelaroTool, MeasuredDecayGrowsWithRvbTime)
