@@ -1,7 +1,8 @@
 // Long run: hours of audio through the processor at its most resonant settings,
 // bursts of sound between silences, as a host drives it. Checks that the
 // output stays finite and within the output limit, that every long silence
-// lets the tail die away, and reports whether the cost per block drifts.
+// lets the tail die away, that it is the output of an engine that never goes
+// idle to within the idle bound, and reports whether the cost per block drifts.
 //
 //   nq_long_run [--hours H] [--rates R1,R2,...] [--seed S]
 //
@@ -11,6 +12,9 @@
 #include "plugids.h"
 #include "plugprocessor.h"
 #include "plugstate.h"
+
+#include "engine/denormals.h"
+#include "engine/engine_constants.h"
 
 #include "base/source/fstreamer.h"
 #include "pluginterfaces/base/smartpointer.h"
@@ -187,6 +191,22 @@ private:
 	int64_t halfPeriod{1};
 };
 
+/** The same engine rendering every block, never idle: the output the idle
+    engine is held to. */
+struct NeverIdle : NQ::PlugProcessor
+{
+	void render (const double* inL, const double* inR, double* outL, double* outR, int32 frames)
+	{
+		NQ::ScopedFlushDenormals flushDenormals;
+		renderBlock (inL, inR, outL, outR, frames);
+	}
+	void setDiffusion (double value)
+	{
+		plugState.normValue[NQ::kDiffusionId - 1] = value;
+		mapParameters (false);
+	}
+};
+
 /** The processor's state with the most resonant settings (wet only, 0 dB). */
 void restoreResonantSettings (IComponent& component)
 {
@@ -218,6 +238,9 @@ struct RunResult
 	int64_t bursts{0};
 	int64_t silences{0};
 	double longestSilenceS{0.0};
+	int64_t idleBlocks{0};
+	int64_t wakes{0};
+	double largestDifference{0.0};
 };
 
 RunResult runAt (double sampleRate, double hours, uint64_t seed)
@@ -235,8 +258,14 @@ RunResult runAt (double sampleRate, double hours, uint64_t seed)
 		return result;
 	}
 	processor->setProcessing (true);
+	auto never = owned (new NeverIdle);
+	never->initialize (nullptr);
+	never->setupProcessing (setup);
+	restoreResonantSettings (*never);
+	never->setActive (true);
 
-	std::vector<double> inL (kBlock), inR (kBlock), outL (kBlock), outR (kBlock);
+	std::vector<double> inL (kBlock), inR (kBlock), outL (kBlock), outR (kBlock), refL (kBlock),
+	    refR (kBlock);
 	double* in[2] = {inL.data (), inR.data ()};
 	double* out[2] = {outL.data (), outR.data ()};
 	AudioBusBuffers inBus{}, outBus{};
@@ -259,6 +288,7 @@ RunResult runAt (double sampleRate, double hours, uint64_t seed)
 	std::vector<CostWindow> cost (kCostWindows);
 	Programme programme (sampleRate, seed);
 	bool diffusionOn = false;
+	bool wasIdle = false;
 	const auto start = std::chrono::steady_clock::now ();
 
 	for (int64_t b = 0; b < totalBlocks; ++b)
@@ -268,6 +298,7 @@ RunResult runAt (double sampleRate, double hours, uint64_t seed)
 		{
 			diffusionOn = !diffusionOn;
 			changes.add (NQ::kDiffusionId, diffusionOn ? 1.0 : 0.0);
+			never->setDiffusion (diffusionOn ? 1.0 : 0.0);
 		}
 		programme.fill (inL.data (), inR.data (), kBlock);
 		// Whether this block ends within the last second of a long silence.
@@ -280,6 +311,16 @@ RunResult runAt (double sampleRate, double hours, uint64_t seed)
 		const auto t1 = std::chrono::steady_clock::now ();
 		const int window = static_cast<int> (b * kCostWindows / totalBlocks);
 		cost[static_cast<size_t> (window)].add (std::chrono::duration<double, std::nano> (t1 - t0).count ());
+		never->render (inL.data (), inR.data (), refL.data (), refR.data (), kBlock);
+		const bool idle = outBus.silenceFlags != 0;
+		result.wakes += (!idle && result.idleBlocks > 0 && wasIdle) ? 1 : 0;
+		result.idleBlocks += idle ? 1 : 0;
+		wasIdle = idle;
+		for (int32 k = 0; k < kBlock; ++k)
+			result.largestDifference =
+			    std::max ({result.largestDifference,
+			               std::fabs (outL[static_cast<size_t> (k)] - refL[static_cast<size_t> (k)]),
+			               std::fabs (outR[static_cast<size_t> (k)] - refR[static_cast<size_t> (k)])});
 
 		double blockPeak = 0.0;
 		for (int32 k = 0; k < kBlock; ++k)
@@ -314,6 +355,15 @@ RunResult runAt (double sampleRate, double hours, uint64_t seed)
 	processor->setActive (false);
 	processor->terminate ();
 
+	never->setActive (false);
+	never->terminate ();
+	if (!(result.largestDifference < NQ::kIdleOutputBound))
+	{
+		std::fprintf (stderr,
+		              "%.0f Hz: the output differs from the never idle engine's by %g, not below %g\n",
+		              sampleRate, result.largestDifference, NQ::kIdleOutputBound);
+		result.ok = false;
+	}
 	if (result.worstResidue > kResidueLimit)
 	{
 		std::fprintf (stderr, "%.0f Hz: a long silence ended with output %g, above %g\n", sampleRate,
@@ -347,6 +397,12 @@ void printSummary (double sampleRate, double hours, const RunResult& r)
 	             static_cast<long long> (r.longSilencesChecked), kLongSilenceS, r.worstResidue,
 	             r.worstResidue > 0.0 ? 20.0 * std::log10 (r.worstResidue) : -INFINITY,
 	             20.0 * std::log10 (kResidueLimit));
+	std::printf (
+	    "  idle: %lld of the blocks (%.1f %%), woken %lld times; largest difference from the engine\n"
+	    "  that never idles %.3g (bound %.3g)\n",
+	    static_cast<long long> (r.idleBlocks),
+	    r.blocks ? 100.0 * static_cast<double> (r.idleBlocks) / static_cast<double> (r.blocks) : 0.0,
+	    static_cast<long long> (r.wakes), r.largestDifference, NQ::kIdleOutputBound);
 	std::printf ("  cost of process() per block, by tenths of the run (us):\n    median");
 	for (double c : r.medianCostUs)
 		std::printf (" %.2f", c);
