@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -256,6 +257,53 @@ TEST (Idle, EveryParameterWakesIt)
 		block.run (p.p, &changes);
 		EXPECT_TRUE (p->engineIdle);
 	}
+}
+
+// A storm of automation while idle (every parameter, many points a block, the
+// same value again and again, values out of range): each block that changes
+// something wakes the engine and the output stays within the bound of today's.
+TEST (Idle, AParameterStormWhileIdleStaysWithinTheBound)
+{
+	Prepared p (shortHall (), kSample64), today (shortHall (), kSample64);
+	StereoBlock<double> block (64);
+	runUntilIdle (p, block);
+	for (int k = 0; k < 4; ++k)
+	{
+		double l, r;
+		for (int32 i = 0; i < 64; ++i)
+			today->renderSample (0.0, 0.0, l, r);
+	}
+	std::mt19937 rng (11);
+	std::uniform_real_distribution<double> unit (-0.2, 1.2);
+	double largest = 0.0;
+	for (int blk = 0; blk < 2000; ++blk)
+	{
+		hostkit::ParamChanges changes;
+		if (blk < 1500)
+			for (ParamID id = NQ::kLevelId; id <= NQ::kLPCutId; ++id)
+				for (int32 point = 0; point < 3; ++point)
+					changes.add (id, blk % 7 == 0 ? 0.5 : unit (rng), point * 20);
+		block.run (p.p, &changes);
+		for (int32 i = 0; i < changes.getParameterCount (); ++i)
+		{
+			IParamValueQueue* q = changes.getParameterData (i);
+			int32 offset;
+			ParamValue value;
+			q->getPoint (q->getPointCount () - 1, offset, value);
+			today->plugState.normValue[q->getParameterId () - 1] = value;
+			today->mapParameters (false);
+		}
+		for (int32 k = 0; k < 64; ++k)
+		{
+			double l, r;
+			today->renderSample (0.0, 0.0, l, r);
+			ASSERT_TRUE (std::isfinite (block.outL[static_cast<size_t> (k)]));
+			largest = std::max ({largest, std::fabs (block.outL[static_cast<size_t> (k)] - l),
+			                     std::fabs (block.outR[static_cast<size_t> (k)] - r)});
+		}
+	}
+	EXPECT_LT (largest, NQ::kIdleOutputBound);
+	EXPECT_TRUE (p->engineIdle) << "idle again once the storm is over and the fades have run";
 }
 
 // A host may flag a channel silent and leave anything in its buffer: the flag
