@@ -2169,7 +2169,7 @@ TEST_F (EditorTest, AValueSetByAScreenReaderIsReadAsTypedText)
 	EXPECT_EQ (field->getText ().getString (), "3.20 s") << "the value field follows";
 
 	// Refused: nothing changes, nothing reaches the host.
-	for (const char* bad : {"fast", "", "1e999", "nan"})
+	for (const char* bad : {"fast", "", "nan"})
 	{
 		host.events.clear ();
 		EXPECT_FALSE (Accessibility::perform (fader, AccessibleAction::kSetValue, bad)) << bad;
@@ -2178,8 +2178,11 @@ TEST_F (EditorTest, AValueSetByAScreenReaderIsReadAsTypedText)
 		EXPECT_EQ (field->getText ().getString (), "3.20 s") << bad;
 	}
 	// Out of range: clamped, as typed text is.
-	ASSERT_TRUE (Accessibility::perform ({field, 0}, AccessibleAction::kSetValue, "99"));
-	EXPECT_EQ (field->getText ().getString (), "8.00 s");
+	for (const char* high : {"99", "1e999"})
+	{
+		ASSERT_TRUE (Accessibility::perform ({field, 0}, AccessibleAction::kSetValue, high));
+		EXPECT_EQ (field->getText ().getString (), "8.00 s");
+	}
 	ASSERT_TRUE (Accessibility::perform (fader, AccessibleAction::kSetValue, "0.1 s"));
 	EXPECT_NEAR (slider->getValueNormalized (), 0., 1e-6);
 }

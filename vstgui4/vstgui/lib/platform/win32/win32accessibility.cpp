@@ -236,6 +236,12 @@ public:
 			return hr;
 		state->vt = VT_I4;
 		state->lVal = stateOf (info);
+		if (info.role == AccessibleRole::kPanel)
+		{
+			state->lVal |= STATE_SYSTEM_FOCUSABLE;
+			if (GetFocus () == bridge->window () && !Accessibility::focus (bridge->frame ()))
+				state->lVal |= STATE_SYSTEM_FOCUSED;
+		}
 		return S_OK;
 	}
 	HRESULT STDMETHODCALLTYPE get_accHelp (VARIANT child, BSTR* help) override
@@ -260,7 +266,12 @@ public:
 		if (!bridge)
 			return CO_E_OBJNOTCONNECTED;
 		const AccessibleElement now = Accessibility::focus (bridge->frame ());
-		return isWithin (now) ? answerElement (now, focus) : S_FALSE;
+		if (isWithin (now))
+			return answerElement (now, focus);
+		// The window has the keyboard, and no control in it: the panel itself.
+		if (!now && element.view == bridge->frame () && GetFocus () == bridge->window ())
+			return answerElement (element, focus);
+		return S_FALSE;
 	}
 	HRESULT STDMETHODCALLTYPE get_accSelection (VARIANT* selection) override
 	{
@@ -299,7 +310,10 @@ public:
 		AccessibleInfo info;
 		if (const HRESULT hr = describe (child, info); FAILED (hr))
 			return hr;
-		const RECT r = bridge->screenRectOf (info.bounds);
+		RECT r = bridge->screenRectOf (info.bounds);
+		// The panel covers its whole window, margins around it included.
+		if (info.role == AccessibleRole::kPanel && GetClientRect (bridge->window (), &r))
+			MapWindowPoints (bridge->window (), nullptr, reinterpret_cast<POINT*> (&r), 2);
 		*left = r.left;
 		*top = r.top;
 		*width = r.right - r.left;
