@@ -656,6 +656,9 @@ TEST_F (Accessible, TheMenuOpensAsAListWhoseItemsAreSelectedAndInvoked)
 	                          [] (const Heard& h)
 	                          { return h.event == EVENT_OBJECT_STATECHANGE && h.name == "Preset"; }));
 	items = read ();
+	std::printf ("with the menu open:\n");
+	for (const Item& i : items)
+		std::printf ("%s\n", i.line ().c_str ());
 	EXPECT_TRUE (find (items, "Preset", ROLE_SYSTEM_COMBOBOX)->state & STATE_SYSTEM_EXPANDED);
 	const Item* list = find (items, "Presets", ROLE_SYSTEM_LIST);
 	ASSERT_TRUE (list);
@@ -741,6 +744,16 @@ TEST_F (Accessible, ObjectsKeptAfterTheEditorClosedOrTheModuleWentAnswerWithAnEr
 	};
 	allAnswerDisconnected ("after the editor closed");
 	EXPECT_EQ (editsOf (kRvbTime), "") << "nothing reached the host";
+
+	// Attached again, as hosts do with a view they keep: a new tree is read,
+	// and the old objects stay cut off from it.
+	ASSERT_EQ (editor->view->attached (window.area, kPlatformTypeHWND), kResultOk);
+	pump (50);
+	const auto again = read ();
+	ASSERT_TRUE (find (again, "Rvb Time", ROLE_SYSTEM_SLIDER));
+	EXPECT_EQ (find (again, "Rvb Time", ROLE_SYSTEM_SLIDER)->value, "1.60 s");
+	allAnswerDisconnected ("after the view was attached again");
+	editor->view->removed ();
 
 	// The host releases the view and unloads the module between two calls.
 	editor.reset ();
