@@ -125,9 +125,12 @@ TEST (WindowsEditor, DrawsInTheHostWindowWithTheLinuxLayout)
 	EXPECT_EQ (r.right, 660);
 	EXPECT_EQ (r.bottom, 440);
 
-	// The about line on, as in the reference render.
-	window.mouse (12 + 9, 300 + 4 + 9, MOUSEEVENTF_LEFTDOWN);
-	window.mouse (12 + 9, 300 + 4 + 9, MOUSEEVENTF_LEFTUP);
+	// The about line on, as in the reference render; then a click on the decay
+	// display takes the keyboard (and its focus ring) from the button again.
+	window.mouse (12 + 9, 404 + 4 + 9, MOUSEEVENTF_LEFTDOWN);
+	window.mouse (12 + 9, 404 + 4 + 9, MOUSEEVENTF_LEFTUP);
+	window.mouse (330, 350, MOUSEEVENTF_LEFTDOWN);
+	window.mouse (330, 350, MOUSEEVENTF_LEFTUP);
 
 	int width = 0, height = 0;
 	const auto shot = window.capture (width, height);
