@@ -17,10 +17,11 @@ import pefile
 EXPORTS = {"GetPluginFactory", "InitDll", "ExitDll"}
 # What the module may import: the C runtime every Windows has, the kernel, and
 # for the editor the window manager, GDI and GDI+ (drawing, PNG, fonts), COM
-# the shell's stream helpers, and the shell for the user's Documents folder
-# (presets saved from the editor). Anything else would be a new dependency.
+# the shell's stream helpers, the shell for the user's Documents folder
+# (presets saved from the editor), and Active Accessibility with its strings
+# (the editor read by screen readers). Anything else would be a new dependency.
 ALLOWED_IMPORTS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "gdi32.dll", "gdiplus.dll", "ole32.dll",
-                   "shlwapi.dll", "shell32.dll"}
+                   "shlwapi.dll", "shell32.dll", "oleacc.dll", "oleaut32.dll"}
 NUMERIC_VERSION = (1, 0, 0, 0)
 LANGUAGE_NEUTRAL, CODE_PAGE_1252 = 0x0000, 0x04E4
 

@@ -69,6 +69,18 @@ template <class T> T* findControl (CView* root, int32_t tag)
 	return found;
 }
 
+template <class T> T* findView (CView* root)
+{
+	T* found = nullptr;
+	forEachView (root,
+	             [&] (CView* v)
+	             {
+		             if (auto* t = dynamic_cast<T*> (v); t && !found)
+			             found = t;
+	             });
+	return found;
+}
+
 /** The middle of a view, or a point relative to its top left, in frame coordinates. */
 CPoint inFrame (CView* view, CPoint offset)
 {
@@ -1538,12 +1550,30 @@ TEST_F (EditorTest, TextTheParameterCannotReadIsRefusedVisiblyAndBriefly)
 	EXPECT_FALSE (rvb->isShowingRefusal ());
 }
 
-TEST_F (EditorTest, TabTakesTheTextAndMovesThroughTheFieldsInSignalOrder)
+TEST_F (EditorTest, TabTakesTheTextAndWalksEveryControlInSignalOrder)
 {
-	// INPUT (LPCut, Predelay), ROOM (Size, Diffusion), DECAY (Rvb Time,
-	// HFDamp), OUTPUT (Mix, Level).
-	const int32_t order[] = {8, 3, 5, 6, 4, 7, 2, 1};
-	auto* first = findControl<CTextEdit> (frame, order[0]);
+	// The preset bar, Bypass, then each fader and its value: INPUT (LPCut,
+	// Predelay), ROOM (Size, Diffusion), DECAY (Rvb Time, HFDamp), OUTPUT
+	// (Mix, Level); last the about button.
+	auto* bar = findView<NQ::PresetBar> (frame);
+	auto* bypass = findControl<COnOffButton> (frame, 0);
+	COnOffButton* about = nullptr;
+	forEachView (frame,
+	             [&] (CView* v)
+	             {
+		             if (auto* b = dynamic_cast<COnOffButton*> (v); b && b->getTag () < 0)
+			             about = b;
+	             });
+	ASSERT_TRUE (bar && bypass && about);
+	std::vector<CView*> order{bar, bypass};
+	for (int32_t tag : {8, 3, 5, 6, 4, 7, 2, 1})
+	{
+		order.push_back (findControl<CSlider> (frame, tag));
+		order.push_back (findControl<CTextEdit> (frame, tag));
+	}
+	order.push_back (about);
+
+	auto* first = findControl<CTextEdit> (frame, 8);
 	const CPoint field = inFrame (first, CPoint (10, 10));
 	press (field);
 	release (field);
@@ -1551,21 +1581,70 @@ TEST_F (EditorTest, TabTakesTheTextAndMovesThroughTheFieldsInSignalOrder)
 	VstKeyCode tab{0, VKEY_TAB, 0};
 	frame->platformOnKeyDown (tab);
 	EXPECT_EQ (host.summary ().substr (0, 5), "b8 p8") << "Tab takes the typed value";
-	for (size_t i = 1; i < std::size (order); ++i)
+	const size_t start =
+	    static_cast<size_t> (std::find (order.begin (), order.end (), first) - order.begin ());
+	for (size_t i = 1; i <= order.size (); ++i)
 	{
-		auto* now = dynamic_cast<CTextEdit*> (frame->getFocusView ());
-		ASSERT_NE (now, nullptr);
-		EXPECT_EQ (now->getTag (), order[i]);
-		EXPECT_TRUE (now->isEditingText ());
-		EXPECT_EQ (now->getSelectionEnd () - now->getSelectionStart (), now->getEditText ().size ())
-		    << "the whole value is selected";
+		CView* expected = order[(start + i) % order.size ()];
+		ASSERT_EQ (frame->getFocusView (), expected) << "stop " << i;
+		if (auto* now = dynamic_cast<CTextEdit*> (expected))
+		{
+			EXPECT_TRUE (now->isEditingText ());
+			EXPECT_EQ (now->getSelectionEnd () - now->getSelectionStart (), now->getEditText ().size ())
+			    << "the whole value is selected";
+		}
 		frame->platformOnKeyDown (tab);
 	}
-	EXPECT_EQ (frame->getFocusView (), first) << "round at the end";
+	EXPECT_EQ (frame->getFocusView (), order[(start + 1) % order.size ()]) << "round at the end";
 	VstKeyCode shiftTab{0, VKEY_TAB, MODIFIER_SHIFT};
 	frame->platformOnKeyDown (shiftTab);
-	ASSERT_NE (frame->getFocusView (), nullptr);
-	EXPECT_EQ (dynamic_cast<CControl*> (frame->getFocusView ())->getTag (), order[std::size (order) - 1]);
+	frame->platformOnKeyDown (shiftTab);
+	EXPECT_EQ (frame->getFocusView (), order[(start + order.size () - 1) % order.size ()]);
+}
+
+TEST_F (EditorTest, AfterReturnTabGoesOnFromTheFieldThatWasLeft)
+{
+	auto* rvb = findControl<CTextEdit> (frame, 4);
+	press (inFrame (rvb, CPoint (10, 10)));
+	type ("2");
+	key (VKEY_RETURN);
+	ASSERT_EQ (frame->getFocusView (), nullptr);
+	key (VKEY_TAB);
+	EXPECT_EQ (frame->getFocusView (), findControl<CSlider> (frame, 7)) << "HFDamp's fader, after Rvb Time";
+}
+
+TEST_F (EditorTest, AFaderTakesArrowsPagesEndsAndTypingGoesToItsValue)
+{
+	auto* slider = findControl<CSlider> (frame, 4);
+	auto* field = findControl<CTextEdit> (frame, 4);
+	frame->setFocusView (slider);
+	const float start = slider->getValueNormalized ();
+	const struct
+	{
+		unsigned char virt;
+		float expected;
+	} keys[] = {{VKEY_UP, start + 0.01f},
+	            {VKEY_PAGEUP, start + 0.11f},
+	            {VKEY_NEXT, start + 0.01f},
+	            {VKEY_PAGEDOWN, start - 0.09f},
+	            {VKEY_END, 1.f},
+	            {VKEY_HOME, 0.f}};
+	for (const auto& k : keys)
+	{
+		host.events.clear ();
+		key (k.virt);
+		EXPECT_NEAR (slider->getValueNormalized (), k.expected, 1e-5) << int (k.virt);
+		EXPECT_EQ (host.summary ().substr (0, 2), "b4") << "one edit per key";
+		EXPECT_EQ (host.summary ().substr (host.summary ().size () - 2), "e4");
+	}
+	// A digit on the fader starts its value field with it.
+	host.events.clear ();
+	type ("5");
+	EXPECT_EQ (frame->getFocusView (), field);
+	EXPECT_EQ (field->getEditText (), "5");
+	key (VKEY_RETURN);
+	EXPECT_EQ (field->getText ().getString (), "5.00 s");
+	EXPECT_NEAR (slider->getValueNormalized (), std::log (5. / 0.6) / std::log (8.0 / 0.6), 1e-5);
 }
 
 TEST_F (EditorTest, AClickInAFieldBeingEditedPlacesTheCaretAndADragSelects)
@@ -1992,6 +2071,166 @@ TEST_F (DamagedDescription, GivesNoEditor)
 	}
 	std::filesystem::remove (folder / "plug.uidesc");
 	EXPECT_FALSE (editorOpens ()) << "missing file";
+}
+
+//------------------------------------------------------------------------
+// What assistive technology reads: the tree projected from the views (the
+// platform bridges serve it; the Windows one is tested under wine).
+
+/** The tree below an element, one line per element, indented by depth. */
+void outline (const AccessibleElement& e, int depth, std::vector<std::string>& lines)
+{
+	AccessibleInfo info;
+	if (!Accessibility::describe (e, info))
+		return;
+	static const char* const roles[] = {"none",   "panel",  "group",     "text",   "image",
+	                                    "button", "toggle", "check box", "slider", "edit",
+	                                    "combo",  "list",   "list item"};
+	std::string line (static_cast<size_t> (depth * 2), ' ');
+	line += std::string (roles[static_cast<int> (info.role)]) + " \"" + info.name + "\"";
+	if (!info.value.empty ())
+		line += " = " + info.value;
+	lines.push_back (line);
+	for (const AccessibleElement& child : Accessibility::children (e))
+	{
+		EXPECT_EQ (Accessibility::parent (child), e) << line;
+		outline (child, depth + 1, lines);
+	}
+}
+
+TEST_F (EditorTest, TheAccessibleTreeNamesEveryControlByItsParameter)
+{
+	std::vector<std::string> lines;
+	outline ({frame, 0}, 0, lines);
+	std::string all;
+	for (const auto& l : lines)
+		all += l + "\n";
+	const std::vector<std::string> expected = {"panel \"nq VELARO Hall\"",
+	                                           "  text \"nq VELARO\"",
+	                                           "  text \"HALL REVERB\"",
+	                                           "  group \"Preset\"",
+	                                           "    button \"Previous preset\"",
+	                                           "    combo \"Preset\" = Default",
+	                                           "    button \"Next preset\"",
+	                                           "  toggle \"Bypass\"",
+	                                           "  group \"INPUT\"",
+	                                           "    slider \"LPCut\" = 2500 Hz",
+	                                           "    edit \"LPCut\" = 2500 Hz",
+	                                           "    slider \"Predelay\" = 20.0 ms",
+	                                           "    edit \"Predelay\" = 20.0 ms",
+	                                           "  group \"ROOM\"",
+	                                           "    slider \"Size\" = 10000 m3",
+	                                           "    edit \"Size\" = 10000 m3",
+	                                           "    slider \"Diffusion\" = 100 %",
+	                                           "    edit \"Diffusion\" = 100 %",
+	                                           "  group \"DECAY\"",
+	                                           "    slider \"Rvb Time\" = 1.60 s",
+	                                           "    edit \"Rvb Time\" = 1.60 s",
+	                                           "    slider \"HFDamp\" = 75 %",
+	                                           "    edit \"HFDamp\" = 75 %",
+	                                           "  group \"OUTPUT\"",
+	                                           "    slider \"Mix\" = 50 %",
+	                                           "    edit \"Mix\" = 50 %",
+	                                           "    slider \"Level\" = 0.00 dB",
+	                                           "    edit \"Level\" = 0.00 dB",
+	                                           "  image \"Decay time\"",
+	                                           "  toggle \"About\"",
+	                                           "  text \"MERLOQ Soft\""};
+	EXPECT_EQ (lines, expected) << all;
+
+	// The version line is read while it is shown.
+	COnOffButton* about = nullptr;
+	forEachView (frame,
+	             [&] (CView* v)
+	             {
+		             if (auto* b = dynamic_cast<COnOffButton*> (v); b && b->getTag () < 0)
+			             about = b;
+	             });
+	ASSERT_TRUE (Accessibility::perform ({about, 0}, AccessibleAction::kDefault));
+	lines.clear ();
+	outline ({frame, 0}, 0, lines);
+	ASSERT_GE (lines.size (), 2u);
+	EXPECT_EQ (lines[lines.size () - 2], "  text \"" + kVersionLine + "\"");
+}
+
+TEST_F (EditorTest, AValueSetByAScreenReaderIsReadAsTypedText)
+{
+	auto* slider = findControl<CSlider> (frame, 4);
+	auto* field = findControl<CTextEdit> (frame, 4);
+	const AccessibleElement fader{slider, 0};
+	ASSERT_TRUE (Accessibility::perform (fader, AccessibleAction::kSetValue, "3.2"));
+	char expected[32];
+	std::snprintf (expected, sizeof (expected), "b4 p4=%.6g e4", std::log (3.2 / 0.6) / std::log (8.0 / 0.6));
+	EXPECT_EQ (host.summary (), expected) << "one edit, as typed text";
+	AccessibleInfo info;
+	ASSERT_TRUE (Accessibility::describe (fader, info));
+	EXPECT_EQ (info.value, "3.20 s");
+	EXPECT_EQ (info.description, "0.60 s to 8.00 s");
+	EXPECT_EQ (field->getText ().getString (), "3.20 s") << "the value field follows";
+
+	// Refused: nothing changes, nothing reaches the host.
+	for (const char* bad : {"fast", "", "nan"})
+	{
+		host.events.clear ();
+		EXPECT_FALSE (Accessibility::perform (fader, AccessibleAction::kSetValue, bad)) << bad;
+		EXPECT_FALSE (Accessibility::perform ({field, 0}, AccessibleAction::kSetValue, bad)) << bad;
+		EXPECT_TRUE (host.events.empty ()) << bad;
+		EXPECT_EQ (field->getText ().getString (), "3.20 s") << bad;
+	}
+	// Out of range: clamped, as typed text is.
+	for (const char* high : {"99", "1e999"})
+	{
+		ASSERT_TRUE (Accessibility::perform ({field, 0}, AccessibleAction::kSetValue, high));
+		EXPECT_EQ (field->getText ().getString (), "8.00 s");
+	}
+	ASSERT_TRUE (Accessibility::perform (fader, AccessibleAction::kSetValue, "0.1 s"));
+	EXPECT_NEAR (slider->getValueNormalized (), 0., 1e-6);
+}
+
+TEST_F (EditorTest, TheMenuIsAListWhoseItemsAreSelectedAndLoaded)
+{
+	auto* bar = findView<NQ::PresetBar> (frame);
+	const AccessibleElement name{bar, NQ::PresetBar::kNamePart};
+	AccessibleInfo info;
+	ASSERT_TRUE (Accessibility::describe (name, info));
+	EXPECT_TRUE (info.state & AccessibleState::kCollapsed);
+	ASSERT_TRUE (Accessibility::perform (name, AccessibleAction::kDefault));
+	auto* menu = dynamic_cast<NQ::PresetMenuView*> (bar->openOverlay ());
+	ASSERT_TRUE (menu);
+	ASSERT_TRUE (Accessibility::describe (name, info));
+	EXPECT_TRUE (info.state & AccessibleState::kExpanded);
+	EXPECT_EQ (Accessibility::focus (frame).view, menu);
+
+	const auto top = Accessibility::children ({frame, 0});
+	ASSERT_EQ (top.back (), (AccessibleElement{menu, 0})) << "the menu is read last, over the panel";
+	const auto parts = Accessibility::children ({menu, 0});
+	ASSERT_EQ (parts.size (), 3u);
+	const auto rows = Accessibility::children (parts[0]);
+	std::vector<std::string> names;
+	AccessibleElement smallHall;
+	for (const auto& r : rows)
+		if (Accessibility::describe (r, info) && info.role == AccessibleRole::kListItem)
+		{
+			names.push_back (info.name);
+			if (info.name == "Small Hall")
+				smallHall = r;
+		}
+	EXPECT_EQ (names.size (), NQ::factoryPresets ().size ());
+	ASSERT_TRUE (smallHall);
+	ASSERT_TRUE (Accessibility::describe (parts[1], info));
+	EXPECT_EQ (info.role, AccessibleRole::kButton);
+	ASSERT_TRUE (Accessibility::describe (parts[2], info));
+	EXPECT_EQ (info.role, AccessibleRole::kCheckBox);
+
+	ASSERT_TRUE (Accessibility::perform (smallHall, AccessibleAction::kSelect));
+	ASSERT_TRUE (Accessibility::describe (smallHall, info));
+	EXPECT_TRUE (info.state & AccessibleState::kSelected);
+	EXPECT_EQ (Accessibility::focus (frame), smallHall);
+	ASSERT_TRUE (Accessibility::perform (smallHall, AccessibleAction::kDefault));
+	EXPECT_EQ (bar->openOverlay (), nullptr) << "loading closes the menu";
+	ASSERT_TRUE (Accessibility::describe (name, info));
+	EXPECT_EQ (info.value, "Small Hall");
+	EXPECT_FALSE (host.events.empty ()) << "the preset's values reached the host";
 }
 
 //------------------------------------------------------------------------

@@ -740,6 +740,96 @@ TEST_F (X11Editor, ValueFieldsReplaceOnTypingRefuseBadTextAndTabOn)
 	EXPECT_NEAR (dampEdits[1].value, 0.40, 1e-6);
 }
 
+// A user without a mouse: the host hands the keyboard to the plug-in's
+// window, and from there Tab, Shift+Tab, the arrows, Page Up/Down, Home/End,
+// Space, Return and typing reach and set every control.
+TEST_F (X11Editor, EveryControlIsReachedAndSetFromTheKeyboardAlone)
+{
+	ASSERT_TRUE (open ()) << window->error ();
+	const auto children = window->childWindows ();
+	ASSERT_FALSE (children.empty ());
+	xcb_set_input_focus (window->connection (), XCB_INPUT_FOCUS_PARENT, children.front (), XCB_CURRENT_TIME);
+	xcb_flush (window->connection ());
+	x11test::Input input;
+	const auto tap = [&] (uint32_t keysym, bool shift = false)
+	{
+		const uint8_t code = input.keycodeOf (keysym);
+		const uint8_t shiftCode = input.keycodeOf (0xffe1); // Shift_L
+		ASSERT_NE (code, 0) << std::hex << keysym;
+		if (shift)
+			input.keyDown (shiftCode);
+		input.keyDown (code);
+		input.keyUp (code);
+		if (shift)
+			input.keyUp (shiftCode);
+		deliver (input);
+	};
+	constexpr uint32_t kTab = 0xff09, kReturn = 0xff0d, kSpace = 0x20, kUp = 0xff52, kDown = 0xff54,
+	                   kRight = 0xff53, kHome = 0xff50, kEnd = 0xff57, kPageDown = 0xff56;
+	constexpr Vst::ParamID kBypass = 0, kLevel = 1, kPredelay = 3, kLPCut = 8;
+	auto* controller = host.controller ();
+	const auto value = [&] (Vst::ParamID id) { return controller->getParamNormalized (id); };
+	const auto lastEdit = [&] (Vst::ParamID id)
+	{
+		const auto edits = editsOf (id);
+		std::string kinds;
+		for (const auto& e : edits)
+			kinds += e.kind;
+		return kinds.size () >= 3 ? kinds.substr (kinds.size () - 3) : kinds;
+	};
+
+	// The preset bar first: Right loads the next preset.
+	tap (kTab);
+	tap (kRight);
+	EXPECT_FALSE (recorder->edits.empty ()) << "the first preset's values reach the host";
+	EXPECT_TRUE (editsOf (kBypass).empty ()) << "loading leaves Bypass";
+	// Bypass: Space.
+	tap (kTab);
+	tap (kSpace);
+	EXPECT_EQ (lastEdit (kBypass), "bpe");
+	EXPECT_EQ (value (kBypass), 1.);
+	// LPCut's fader: Up steps; its value: typed.
+	tap (kTab);
+	double before = value (kLPCut);
+	tap (kUp);
+	EXPECT_NEAR (value (kLPCut), before + 0.01, 1e-6);
+	EXPECT_EQ (lastEdit (kLPCut), "bpe");
+	tap (kTab);
+	for (char ch : std::string ("5000"))
+		tap (static_cast<uint32_t> (ch));
+	tap (kReturn);
+	EXPECT_NEAR (value (kLPCut), controller->plainParamToNormalized (kLPCut, 5000.), 1e-6);
+	// Tab goes on from the field that was left: Predelay's fader, End to its top.
+	tap (kTab);
+	tap (kEnd);
+	EXPECT_NEAR (value (kPredelay), 1., 1e-6);
+	// Shift+Tab back past LPCut's value to its fader; Home to the bottom.
+	tap (kTab, true);
+	tap (kTab, true);
+	tap (kHome);
+	EXPECT_NEAR (value (kLPCut), 0., 1e-6);
+	// Fourteen stops on, Level's fader: Page Down, then a typed value.
+	for (int i = 0; i < 14; ++i)
+		tap (kTab);
+	before = value (kLevel);
+	tap (kPageDown);
+	EXPECT_NEAR (value (kLevel), before - 0.1, 1e-6);
+	tap ('-');
+	tap ('6');
+	tap (kReturn);
+	EXPECT_NEAR (value (kLevel), controller->plainParamToNormalized (kLevel, -6.), 1e-6);
+	// The about button, then round to the preset bar: its menu by Return,
+	// Down to the next preset, Return loads it.
+	tap (kTab);
+	tap (kSpace);
+	tap (kTab);
+	const size_t editsBefore = recorder->edits.size ();
+	tap (kReturn);
+	tap (kDown);
+	tap (kReturn);
+	EXPECT_GT (recorder->edits.size (), editsBefore) << "a preset loaded from the menu";
+}
+
 TEST_F (X11Editor, ClosingDuringADragEndsTheEditAndLeavesNothing)
 {
 	host.setParameter (kMix, 0.5);

@@ -92,6 +92,23 @@ void DecayDisplay::parametersChanged ()
 	current = DecayModel (s);
 	computeCurves ();
 	invalid ();
+	accessibleChanged (AccessibleEvent::kDescription);
+}
+
+bool DecayDisplay::getAccessibleInfo (int32_t part, AccessibleInfo& info)
+{
+	if (part != 0)
+		return false;
+	info.role = AccessibleRole::kImage;
+	info.name = "Decay time";
+	// The figure the display states, then the ends of the octave bands a
+	// reverb is judged by.
+	char text[96];
+	std::snprintf (text, sizeof (text), "%.2f s at 1 kHz, %.2f s at 125 Hz, %.2f s at 8 kHz", decayAt1k,
+	               current.t60At (125.), current.t60At (8000.));
+	info.description = text;
+	info.state |= AccessibleState::kReadOnly;
+	return true;
 }
 
 void DecayDisplay::draw (CDrawContext* context)

@@ -41,6 +41,8 @@ public:
 	const DecayModel& model () const { return current; }
 	/** Reads the parameters again; redraws if they changed. */
 	void parametersChanged ();
+	/** A picture read by its description: the decay time at 1 kHz, 125 Hz and 8 kHz. */
+	bool getAccessibleInfo (int32_t part, VSTGUI::AccessibleInfo& info) override;
 
 	/** The parameters the display follows. */
 	static constexpr Steinberg::Vst::ParamID kFollowed[] = {4, 5, 7, 8};

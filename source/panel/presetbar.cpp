@@ -319,11 +319,143 @@ void PresetMenuView::activate (int row)
 			model.setLoaded (status.entry, status.modified);
 			invalid ();
 			bar->invalid ();
+			accessibleChanged (AccessibleEvent::kState, row + kFirstRowPart);
 			break;
 		}
 		default:
 			break;
 	}
+}
+
+bool PresetMenuView::getAccessibleInfo (int32_t part, AccessibleInfo& info)
+{
+	using Kind = PresetMenuModel::Row::Kind;
+	const PresetMenuModel& model = bar->menuModel ();
+	if (part == 0)
+	{
+		info.role = AccessibleRole::kGroup;
+		info.name = "Preset menu";
+		info.bounds = boxRect;
+		return true;
+	}
+	if (part == kListPart)
+	{
+		info.role = AccessibleRole::kList;
+		info.name = "Presets";
+		info.bounds = listRect;
+		return true;
+	}
+	const int row = part - kFirstRowPart;
+	if (row < 0 || row >= static_cast<int> (model.rows ().size ()))
+		return false;
+	const auto& item = model.rows ()[static_cast<size_t> (row)];
+	info.name = item.detail.empty () ? item.text : item.text + " (" + item.detail + ")";
+	info.bounds = rowRect (row);
+	if (info.bounds.isEmpty ())
+	{
+		// Scrolled out of the list: where it would be.
+		const CCoord h = bar->getLook ().menuRowHeight;
+		const CCoord top = listRect.top + (row - model.firstVisible ()) * h;
+		info.bounds = CRect (listRect.left, top, listRect.right, top + h);
+		info.state |= AccessibleState::kOffscreen;
+	}
+	const bool lit = row == model.highlighted ();
+	const bool focused = lit && getFrame () && getFrame ()->getFocusView () == this;
+	switch (item.kind)
+	{
+		case Kind::Heading:
+		case Kind::Note:
+			info.role = AccessibleRole::kStaticText;
+			info.state |= AccessibleState::kReadOnly;
+			return true;
+		case Kind::Preset:
+			info.role = AccessibleRole::kListItem;
+			info.defaultAction = "Load";
+			info.state |= AccessibleState::kSelectable | AccessibleState::kFocusable;
+			if (lit)
+				info.state |= AccessibleState::kSelected;
+			// The preset the bar names; changed since, it is said so.
+			if (row == model.loaded ())
+			{
+				info.state |= AccessibleState::kChecked;
+				if (model.loadedChanged ())
+					info.description = "changed";
+			}
+			break;
+		case Kind::Save:
+			info.role = AccessibleRole::kButton;
+			info.defaultAction = "Press";
+			info.state |= AccessibleState::kFocusable;
+			break;
+		case Kind::KeepMix:
+			info.role = AccessibleRole::kCheckBox;
+			info.defaultAction = "Press";
+			info.state |= AccessibleState::kFocusable;
+			if (model.keepMix ())
+				info.state |= AccessibleState::kChecked;
+			break;
+	}
+	if (focused)
+		info.state |= AccessibleState::kFocused;
+	return true;
+}
+
+void PresetMenuView::getAccessibleParts (int32_t part, std::vector<int32_t>& parts)
+{
+	const PresetMenuModel& model = bar->menuModel ();
+	const int rows = static_cast<int> (model.rows ().size ());
+	if (part == 0)
+	{
+		parts.push_back (kListPart);
+		for (int r = std::max (0, model.listRows ()); r < rows; ++r)
+			parts.push_back (r + kFirstRowPart);
+	}
+	else if (part == kListPart)
+		for (int r = 0; r < model.listRows (); ++r)
+			parts.push_back (r + kFirstRowPart);
+}
+
+int32_t PresetMenuView::getAccessibleFocusPart () const
+{
+	const int row = bar->menuModel ().highlighted ();
+	return row >= 0 ? row + kFirstRowPart : kListPart;
+}
+
+bool PresetMenuView::doAccessibleAction (int32_t part, AccessibleAction action, const std::string& text)
+{
+	PresetMenuModel& model = bar->menuModel ();
+	const int row = part - kFirstRowPart;
+	if (!model.isSelectable (row))
+		return CView::doAccessibleAction (part, action, text);
+	switch (action)
+	{
+		case AccessibleAction::kDefault:
+			activate (row);
+			return true;
+		case AccessibleAction::kSelect:
+		case AccessibleAction::kFocus:
+		{
+			const int before = model.highlighted ();
+			model.highlightRow (row);
+			invalid ();
+			if (auto* frame = getFrame (); frame && frame->getFocusView () != this)
+				frame->setFocusView (this);
+			highlightMoved (before);
+			return true;
+		}
+		default:
+			return false;
+	}
+}
+
+void PresetMenuView::highlightMoved (int before)
+{
+	const int now = bar->menuModel ().highlighted ();
+	if (now == before || now < 0)
+		return;
+	accessibleChanged (AccessibleEvent::kSelection, now + kFirstRowPart);
+	if (auto* frame = getFrame (); frame && frame->getFocusView () == this)
+		accessibleChanged (AccessibleEvent::kFocus, now + kFirstRowPart);
 }
 
 CMouseEventResult PresetMenuView::onMouseDown (CPoint& where, const CButtonState& buttons)
@@ -375,8 +507,10 @@ CMouseEventResult PresetMenuView::onMouseMoved (CPoint& where, const CButtonStat
 	const int row = rowAt (where);
 	if (model.isSelectable (row) && row != model.highlighted ())
 	{
+		const int before = model.highlighted ();
 		model.highlightRow (row);
 		invalid ();
+		highlightMoved (before);
 	}
 	return kMouseEventHandled;
 }
@@ -402,6 +536,7 @@ bool PresetMenuView::onWheel (const CPoint&, const CMouseWheelAxis&, const float
 int32_t PresetMenuView::onKeyDown (VstKeyCode& key)
 {
 	PresetMenuModel& model = bar->menuModel ();
+	const int before = model.highlighted ();
 	switch (key.virt)
 	{
 		case VKEY_ESCAPE:
@@ -441,6 +576,7 @@ int32_t PresetMenuView::onKeyDown (VstKeyCode& key)
 			return -1;
 	}
 	invalid ();
+	highlightMoved (before);
 	return 1;
 }
 
@@ -468,7 +604,44 @@ public:
 		field->setRoundRectRadius (3.);
 		field->setHoriAlign (kLeftText);
 		field->setTextInset (CPoint (6, 0));
+		field->setAccessibleName ("Preset name");
 		addView (field);
+	}
+
+	// A group of the name's field and the two buttons drawn in the box.
+	bool getAccessibleInfo (int32_t part, AccessibleInfo& info) override
+	{
+		if (part == 0)
+		{
+			info.role = AccessibleRole::kGroup;
+			info.name = "Save preset as";
+			info.bounds = box;
+			if (!error.empty ())
+				info.description = error;
+			return true;
+		}
+		if (part != kSavePart && part != kCancelPart)
+			return false;
+		info.role = AccessibleRole::kButton;
+		info.name = part == kSavePart ? "Save" : "Cancel";
+		info.defaultAction = "Press";
+		info.bounds = part == kSavePart ? saveButton () : cancelButton ();
+		return true;
+	}
+	void getAccessibleParts (int32_t part, std::vector<int32_t>& parts) override
+	{
+		if (part == 0)
+			parts.insert (parts.end (), {kSavePart, kCancelPart});
+	}
+	bool doAccessibleAction (int32_t part, AccessibleAction action, const std::string& text) override
+	{
+		if (action != AccessibleAction::kDefault || (part != kSavePart && part != kCancelPart))
+			return CViewContainer::doAccessibleAction (part, action, text);
+		if (part == kSavePart)
+			save ();
+		else
+			bar->closeOverlay ();
+		return true;
 	}
 
 	bool attached (CView* parent) override
@@ -547,6 +720,7 @@ public:
 		{
 			error = why;
 			invalid ();
+			accessibleChanged (AccessibleEvent::kDescription);
 			if (auto* frame = getFrame ())
 				frame->setFocusView (field);
 		}
@@ -556,6 +730,7 @@ public:
 	CTextEdit* getField () const { return field; }
 
 private:
+	static constexpr int32_t kSavePart = 1, kCancelPart = 2;
 	PresetBar* bar;
 	CRect box;
 	CTextEdit* field{nullptr};
@@ -590,6 +765,78 @@ void PresetBar::followValues ()
 	if (controller->presetStatus ().modified)
 		controller->refreshPresetsIfChanged ();
 	invalid ();
+	nameChanged ();
+}
+
+void PresetBar::nameChanged ()
+{
+	const std::string now = shownText ();
+	if (now == lastShown)
+		return;
+	lastShown = now;
+	accessibleChanged (AccessibleEvent::kValue, kNamePart);
+}
+
+bool PresetBar::getAccessibleInfo (int32_t part, AccessibleInfo& info)
+{
+	const bool focused = getFrame () && getFrame ()->getFocusView () == this;
+	switch (part)
+	{
+		case 0:
+			info.role = AccessibleRole::kGroup;
+			info.name = "Preset";
+			return true;
+		case kPreviousPart:
+		case kNextPart:
+			info.role = AccessibleRole::kButton;
+			info.name = part == kPreviousPart ? "Previous preset" : "Next preset";
+			info.defaultAction = "Press";
+			info.bounds = part == kPreviousPart ? previousButton () : nextButton ();
+			return true;
+		case kNamePart:
+			info.role = AccessibleRole::kComboBox;
+			info.name = "Preset";
+			// With its changed mark, as the bar shows it; a message in its place too.
+			info.value = shownText ();
+			info.defaultAction = overlay ? "Close" : "Open";
+			info.bounds = nameField ();
+			info.state |= AccessibleState::kFocusable | AccessibleState::kHasPopup |
+			              (menu.isOpen () ? AccessibleState::kExpanded : AccessibleState::kCollapsed);
+			if (focused)
+				info.state |= AccessibleState::kFocused;
+			return true;
+		default:
+			return false;
+	}
+}
+
+void PresetBar::getAccessibleParts (int32_t part, std::vector<int32_t>& parts)
+{
+	if (part == 0)
+		parts.insert (parts.end (), {kPreviousPart, kNamePart, kNextPart});
+}
+
+bool PresetBar::doAccessibleAction (int32_t part, AccessibleAction action, const std::string& text)
+{
+	if (action == AccessibleAction::kFocus)
+		return CView::doAccessibleAction (0, action, text);
+	if (action != AccessibleAction::kDefault)
+		return false;
+	switch (part)
+	{
+		case kPreviousPart:
+		case kNextPart:
+			step (part == kPreviousPart ? -1 : 1);
+			return true;
+		case kNamePart:
+			if (overlay)
+				closeOverlay ();
+			else
+				openMenu ();
+			return true;
+		default:
+			return false;
+	}
 }
 
 void PresetBar::unwatch ()
@@ -642,6 +889,7 @@ std::string PresetBar::shownText ()
 void PresetBar::showMessage (const std::string& text)
 {
 	message = text;
+	nameChanged ();
 	if (!messageTimer)
 		messageTimer = owned (new CVSTGUITimer (
 		    [this] (CVSTGUITimer* t)
@@ -649,6 +897,7 @@ void PresetBar::showMessage (const std::string& text)
 			    t->stop ();
 			    message.clear ();
 			    invalid ();
+			    nameChanged ();
 		    },
 		    kMessageMs, false));
 	messageTimer->stop ();
@@ -691,6 +940,7 @@ void PresetBar::step (int direction)
 	if (!controller->stepPreset (direction, why))
 		showMessage (why);
 	invalid ();
+	nameChanged ();
 }
 
 CMouseEventResult PresetBar::onMouseDown (CPoint& where, const CButtonState& buttons)
@@ -739,6 +989,7 @@ void PresetBar::openMenu ()
 	           controller->panelSettings ().keepMix);
 	overlay = new PresetMenuView (CRect (0, 0, frame->getWidth (), frame->getHeight ()), this);
 	frame->addView (overlay);
+	accessibleChanged (AccessibleEvent::kState, kNamePart);
 	frame->setFocusView (overlay);
 	overlay->invalid ();
 }
@@ -756,7 +1007,10 @@ void PresetBar::openSaveBox ()
 
 void PresetBar::closeOverlay (bool focusBack)
 {
+	const bool wasOpen = menu.isOpen ();
 	menu.close ();
+	if (wasOpen)
+		accessibleChanged (AccessibleEvent::kState, kNamePart);
 	if (!overlay)
 		return;
 	CView* gone = std::exchange (overlay, nullptr);

@@ -79,16 +79,31 @@ public:
 	VSTGUI::CRect nameField () const;
 	VSTGUI::CRect nextButton () const;
 
+	/** A group of the two buttons and the name, which opens the menu. */
+	enum Part : int32_t
+	{
+		kPreviousPart = 1,
+		kNamePart,
+		kNextPart
+	};
+	bool getAccessibleInfo (int32_t part, VSTGUI::AccessibleInfo& info) override;
+	void getAccessibleParts (int32_t part, std::vector<int32_t>& parts) override;
+	bool doAccessibleAction (int32_t part, VSTGUI::AccessibleAction action, const std::string& text) override;
+	int32_t getAccessibleFocusPart () const override { return kNamePart; }
+
 private:
 	void unwatch ();
 	void followValues ();
 	void step (int direction);
+	/** Tells assistive technology when what the name field shows changed. */
+	void nameChanged ();
 
 	PlugController* controller;
 	Look look;
 	PresetMenuModel menu;
 	Steinberg::IPtr<ParameterWatcher> watcher;
 	std::string message;
+	std::string lastShown;
 	VSTGUI::SharedPointer<VSTGUI::CVSTGUITimer> messageTimer;
 	VSTGUI::CView* overlay{nullptr};
 };
@@ -121,8 +136,19 @@ public:
 	/** Does what a click or Return on the row does. */
 	void activate (int row);
 
+	/** The menu as a group: the list of presets (with its headings), then
+	    "Save…" and "Keep Mix"; a row's part is its index plus kFirstRowPart. */
+	static constexpr int32_t kListPart = 1;
+	static constexpr int32_t kFirstRowPart = 2;
+	bool getAccessibleInfo (int32_t part, VSTGUI::AccessibleInfo& info) override;
+	void getAccessibleParts (int32_t part, std::vector<int32_t>& parts) override;
+	bool doAccessibleAction (int32_t part, VSTGUI::AccessibleAction action, const std::string& text) override;
+	int32_t getAccessibleFocusPart () const override;
+
 private:
 	void layout ();
+	/** Tells assistive technology where the highlight went, if it moved. */
+	void highlightMoved (int before);
 
 	PresetBar* bar;
 	std::vector<PresetEntry> presets;

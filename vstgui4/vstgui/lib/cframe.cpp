@@ -52,6 +52,8 @@ void CFrame::close ()
 	if (inMouseDown || mouseDownView)
 		platformOnMouseCancel ();
 	setFocusView (nullptr);
+	// The views go one by one; clients hear of the whole window going instead.
+	closing = true;
 	removeAll ();
 	if (platformFrame)
 	{
@@ -90,6 +92,8 @@ void CFrame::setFocusView (CView* view)
 		return;
 	CView* old = focusView;
 	focusView = view;
+	if (old && !view)
+		lastFocusView = old;
 	invalidFocusRing (old);
 	invalidFocusRing (view);
 	if (old)
@@ -99,6 +103,9 @@ void CFrame::setFocusView (CView* view)
 		focusView->takeFocus ();
 		if (platformFrame)
 			platformFrame->requestKeyboardFocus ();
+		// Read after takeFocus, which may have changed what it is (a field now being edited).
+		if (CView* now = focusView; now && now == view)
+			now->accessibleChanged (AccessibleEvent::kFocus, now->getAccessibleFocusPart ());
 	}
 }
 
@@ -108,11 +115,13 @@ bool CFrame::advanceNextFocusView (CView* oldFocus, bool reverse)
 	forEachView (this,
 	             [&] (CView* v)
 	             {
-		             if (v->isVisible () && v->getWantsFocus () && dynamic_cast<CTextEdit*> (v))
+		             if (v != this && v->isVisible () && v->getWantsFocus ())
 			             fields.push_back (v);
 	             });
 	if (fields.empty ())
 		return false;
+	if (!oldFocus)
+		oldFocus = lastFocusView;
 	auto it = std::find (fields.begin (), fields.end (), oldFocus);
 	size_t next = 0;
 	if (it == fields.end ())
@@ -156,6 +165,28 @@ void CFrame::onViewRemoved (CView* view)
 {
 	if (focusView == view)
 		setFocusView (nullptr);
+	if (lastFocusView == view)
+		lastFocusView = nullptr;
+	if (platformFrame)
+		platformFrame->onViewRemoved (view);
+}
+
+void CFrame::onAccessibleEvent (CView* view, int32_t part, AccessibleEvent event)
+{
+	if (platformFrame && view && !closing)
+		platformFrame->onAccessibleEvent (view, part, event);
+}
+
+bool CFrame::getAccessibleInfo (int32_t part, AccessibleInfo& info)
+{
+	if (part != 0)
+		return false;
+	info.role = AccessibleRole::kPanel;
+	info.name = getAccessibleName ();
+	if (info.name.empty () && !children.empty ())
+		info.name = children.front ()->getAccessibleName ();
+	info.bounds = CRect (0, 0, getWidth (), getHeight ());
+	return true;
 }
 
 void CFrame::invalidRect (const CRect& rect)

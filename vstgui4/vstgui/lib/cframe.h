@@ -52,8 +52,9 @@ public:
 
 	void setFocusView (CView* view);
 	CView* getFocusView () const { return focusView; }
-	/** Tab and Shift+Tab: the focus moves to the next (previous) value field,
-	    in the order of the view tree, round at the ends. */
+	/** Tab and Shift+Tab: the focus moves to the next (previous) view that
+	    takes the keyboard, in the order of the view tree, round at the ends.
+	    From no focus it goes on from the view that had it last. */
 	bool advanceNextFocusView (CView* oldFocus, bool reverse = false);
 
 	/** A ring around the focused control, drawn over the views. */
@@ -65,6 +66,10 @@ public:
 	CCoord getFocusWidth () const { return focusWidth; }
 	/** Called by a view that leaves the tree. */
 	void onViewRemoved (CView* view);
+	/** Passes a change that assistive technology reads on to the window. */
+	void onAccessibleEvent (CView* view, int32_t part, AccessibleEvent event);
+	/** The whole panel: named by the "accessible-name" of its top view. */
+	bool getAccessibleInfo (int32_t part, AccessibleInfo& info) override;
 
 	void invalidRect (const CRect& rect) override;
 	/** Headless: the rectangles asked to be redrawn since the last call. */
@@ -85,6 +90,7 @@ public:
 	void platformOnActivate (bool state) override;
 	void platformScaleFactorChanged (double newScaleFactor) override;
 	void platformOnWindowResized (int width, int height) override;
+	CFrame* platformGetFrame () override { return this; }
 
 	bool attached (CView* parent) override;
 
@@ -98,6 +104,9 @@ private:
 	void invalidFocusRing (CView* view);
 
 	CView* focusView{nullptr};
+	// The view that had the focus before it went to none (Return in a value
+	// field): Tab goes on from there.
+	CView* lastFocusView{nullptr};
 	bool focusDrawing{false};
 	CColor focusColor{100, 170, 255, 200};
 	CCoord focusWidth{2.};
@@ -106,6 +115,7 @@ private:
 	// The window around the frame, in pixels; empty while it is the frame's own size.
 	int windowWidth{0}, windowHeight{0}, windowLeft{0}, windowTop{0};
 	bool opened{false};
+	bool closing{false};
 	bool inMouseDown{false};
 };
 

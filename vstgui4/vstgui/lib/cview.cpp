@@ -10,8 +10,8 @@ CView::CView (const CRect& size) : size (size), mouseableArea (size) {}
 
 CView::CView (const CView& other)
     : CBaseObject (), size (other.size), mouseableArea (other.mouseableArea), background (other.background),
-      alphaValue (other.alphaValue), visible (other.visible), mouseEnabled (other.mouseEnabled),
-      transparent (other.transparent), wantsFocus (other.wantsFocus)
+      accessibleName (other.accessibleName), alphaValue (other.alphaValue), visible (other.visible),
+      mouseEnabled (other.mouseEnabled), transparent (other.transparent), wantsFocus (other.wantsFocus)
 {
 }
 
@@ -118,10 +118,35 @@ void CView::setVisible (bool state)
 	if (visible == state)
 		return;
 	if (!state)
+	{
+		accessibleChanged (AccessibleEvent::kHidden);
 		invalid ();
+	}
 	visible = state;
 	if (state)
+	{
 		invalid ();
+		accessibleChanged (AccessibleEvent::kShown);
+	}
+}
+
+bool CView::getAccessibleInfo (int32_t, AccessibleInfo&)
+{
+	return false;
+}
+
+bool CView::doAccessibleAction (int32_t, AccessibleAction action, const std::string&)
+{
+	if (action != AccessibleAction::kFocus || !wantsFocus || !parentFrame)
+		return false;
+	parentFrame->setFocusView (this);
+	return true;
+}
+
+void CView::accessibleChanged (AccessibleEvent event, int32_t part)
+{
+	if (parentFrame && parentFrame->isOpen ())
+		parentFrame->onAccessibleEvent (this, part, event);
 }
 
 CPoint& CView::localToFrame (CPoint& point) const

@@ -4,6 +4,7 @@
 //------------------------------------------------------------------------
 #pragma once
 
+#include "caccessibility.h"
 #include "cbitmap.h"
 #include "cbuttonstate.h"
 #include "ccolor.h"
@@ -113,6 +114,23 @@ public:
 	/** Tells the view listeners, then deletes the controller the view owns. */
 	void beforeDelete () override;
 
+	//--- assistive technology (caccessibility.h); part 0 is the view itself
+	/** Describes the view or one of its parts; false when it is no element
+	    (a plain view: only the elements inside it are read). */
+	virtual bool getAccessibleInfo (int32_t part, AccessibleInfo& info);
+	/** The parts directly below a part (0: the view), in reading order. */
+	virtual void getAccessibleParts (int32_t /*part*/, std::vector<int32_t>& /*parts*/) {}
+	/** Does what a client asks of the view or a part; false when it cannot. */
+	virtual bool doAccessibleAction (int32_t part, AccessibleAction action, const std::string& text);
+	/** The part the keyboard is on while the view has the focus. */
+	virtual int32_t getAccessibleFocusPart () const { return 0; }
+	/** The name assistive technology reads (from the UI description's
+	    "accessible-name", or the editor binding's parameter title). */
+	void setAccessibleName (const std::string& name) { accessibleName = name; }
+	const std::string& getAccessibleName () const { return accessibleName; }
+	/** Tells the frame's window that something assistive technology reads changed. */
+	void accessibleChanged (AccessibleEvent event, int32_t part = 0);
+
 protected:
 	template <class F> void forEachViewListener (F f)
 	{
@@ -131,6 +149,7 @@ private:
 	SharedPointer<CBitmap> background;
 	std::vector<IViewListener*> viewListeners;
 	std::map<CViewAttributeID, std::vector<uint8_t>> attributes;
+	std::string accessibleName;
 	float alphaValue{1.f};
 	bool dirty{false};
 	bool visible{true};

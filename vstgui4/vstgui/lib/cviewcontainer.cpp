@@ -25,6 +25,8 @@ bool CViewContainer::addView (CView* view)
 	if (isAttached () || static_cast<CView*> (getFrame ()) == this)
 		view->attached (this);
 	view->invalid ();
+	view->accessibleChanged (AccessibleEvent::kShown);
+	accessibleChanged (AccessibleEvent::kChildren);
 	return true;
 }
 
@@ -34,6 +36,7 @@ bool CViewContainer::removeView (CView* view, bool withForget)
 	if (it == children.end ())
 		return false;
 	view->invalid ();
+	view->accessibleChanged (AccessibleEvent::kHidden);
 	if (mouseDownView == view)
 		mouseDownView = nullptr;
 	children.erase (it);
@@ -41,6 +44,7 @@ bool CViewContainer::removeView (CView* view, bool withForget)
 		view->removed (this);
 	if (withForget)
 		view->forget ();
+	accessibleChanged (AccessibleEvent::kChildren);
 	return true;
 }
 
@@ -220,6 +224,20 @@ bool CViewContainer::attached (CView* parent)
 		return false;
 	for (CView* child : children)
 		child->attached (this);
+	return true;
+}
+
+bool CViewContainer::getAccessibleInfo (int32_t part, AccessibleInfo& info)
+{
+	if (part != 0 || !isAttached () || getParentView () == getFrame ())
+		return false;
+	info.name = getAccessibleName ();
+	if (info.name.empty ())
+		if (const std::string* heading = Accessibility::headingOf (this))
+			info.name = *heading;
+	if (info.name.empty ())
+		return false;
+	info.role = AccessibleRole::kGroup;
 	return true;
 }
 

@@ -49,6 +49,11 @@ public:
 	bool removed (CView* parent) override;
 	void beforeDelete () override;
 
+	/** A group where the container has a name (its "accessible-name", or a
+	    heading label before its other elements); else only its children are
+	    read. The frame's top view is the panel itself, never a group. */
+	bool getAccessibleInfo (int32_t part, AccessibleInfo& info) override;
+
 protected:
 	std::vector<CView*> children;
 	CView* mouseDownView{nullptr};

@@ -360,38 +360,42 @@ void VST3Editor::bindControls (CView* root)
 		    control->setDefaultValue (static_cast<float> (
 		        control->getMin () + parameter->getInfo ().defaultNormalizedValue * control->getRange ()));
 
+		    // The parameter's own text with its unit, and its reading of typed
+		    // text: for the value fields, and for assistive technology.
+		    const auto toText = [parameter, control] (float value)
+		    {
+			    const float range = control->getRange ();
+			    const ParamValue normalized = range == 0.f ? 0. : (value - control->getMin ()) / range;
+			    String128 text = {};
+			    parameter->toString (normalized, text);
+			    std::string result = toUtf8 (text, 128);
+			    const std::string units = toUtf8 (parameter->getInfo ().units, 128);
+			    if (!units.empty () && !result.empty ())
+				    result += " " + units;
+			    return result;
+		    };
+		    const auto fromText = [parameter, control] (const std::string& text, float& result)
+		    {
+			    String128 utf16 = {};
+			    ParamValue normalized = 0;
+			    if (!toUtf16 (text.c_str (), utf16) || !parameter->fromString (utf16, normalized) ||
+			        !std::isfinite (normalized))
+				    return false;
+			    result = static_cast<float> (control->getMin () + normalized * control->getRange ());
+			    return true;
+		    };
+		    control->setAccessibleName (toUtf8 (parameter->getInfo ().title, 128));
+		    control->setAccessibleTextFunctions (toText, fromText);
 		    if (auto* display = dynamic_cast<CParamDisplay*> (control))
-		    {
-			    // The parameter's own text, with its unit.
 			    display->setValueToStringFunction (
-			        [parameter, display] (float, std::string& result, CParamDisplay*)
+			        [toText] (float value, std::string& result, CParamDisplay*)
 			        {
-				        const float range = display->getRange ();
-				        const ParamValue normalized =
-				            range == 0.f ? 0. : (display->getValue () - display->getMin ()) / range;
-				        String128 text = {};
-				        parameter->toString (normalized, text);
-				        result = toUtf8 (text, 128);
-				        const std::string units = toUtf8 (parameter->getInfo ().units, 128);
-				        if (!units.empty () && !result.empty ())
-					        result += " " + units;
+				        result = toText (value);
 				        return true;
 			        });
-		    }
 		    if (auto* edit = dynamic_cast<CTextEdit*> (control))
-		    {
-			    edit->setStringToValueFunction (
-			        [parameter] (UTF8StringPtr text, float& result, CTextEdit* e)
-			        {
-				        String128 utf16 = {};
-				        ParamValue normalized = 0;
-				        if (!text || !toUtf16 (text, utf16) || !parameter->fromString (utf16, normalized) ||
-				            !std::isfinite (normalized))
-					        return false;
-				        result = static_cast<float> (e->getMin () + normalized * e->getRange ());
-				        return true;
-			        });
-		    }
+			    edit->setStringToValueFunction ([fromText] (UTF8StringPtr text, float& result, CTextEdit*)
+			                                    { return text && fromText (text, result); });
 		    updateControl (control, parameter);
 	    });
 }

@@ -24,7 +24,7 @@ void COnOffButton::draw (CDrawContext* context)
 void COnOffButton::toggle ()
 {
 	beginEdit ();
-	value = (value == getMax ()) ? getMin () : getMax ();
+	setValue (value == getMax () ? getMin () : getMax ());
 	invalid ();
 	valueChanged ();
 	endEdit ();
@@ -47,6 +47,27 @@ int32_t COnOffButton::onKeyDown (VstKeyCode& keyCode)
 		return 1;
 	}
 	return -1;
+}
+
+bool COnOffButton::getAccessibleInfo (int32_t part, AccessibleInfo& info)
+{
+	if (part != 0)
+		return false;
+	describeControl (AccessibleRole::kToggleButton, info);
+	if (value == getMax ())
+		info.state |= AccessibleState::kChecked;
+	info.defaultAction = "Press";
+	return true;
+}
+
+bool COnOffButton::doAccessibleAction (int32_t part, AccessibleAction action, const std::string& text)
+{
+	if (part == 0 && action == AccessibleAction::kDefault)
+	{
+		toggle ();
+		return true;
+	}
+	return CControl::doAccessibleAction (part, action, text);
 }
 
 } // namespace VSTGUI

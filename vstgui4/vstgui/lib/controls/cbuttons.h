@@ -17,6 +17,9 @@ public:
 	CMouseEventResult onMouseDown (CPoint& where, const CButtonState& buttons) override;
 	int32_t onKeyDown (VstKeyCode& keyCode) override;
 	int32_t getStyle () const { return style; }
+	/** A toggle button, pressed while on; its default action presses it. */
+	bool getAccessibleInfo (int32_t part, AccessibleInfo& info) override;
+	bool doAccessibleAction (int32_t part, AccessibleAction action, const std::string& text) override;
 
 private:
 	void toggle ();

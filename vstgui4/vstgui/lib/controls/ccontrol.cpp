@@ -2,6 +2,7 @@
 #include "../cframe.h"
 #include "../cvstguitimer.h"
 #include <cmath>
+#include <cstdio>
 
 namespace VSTGUI
 {
@@ -27,7 +28,10 @@ void CControl::setValue (float val)
 	// A value that is not a number never enters a control.
 	if (std::isnan (val))
 		return;
+	const float before = value;
 	value = std::min (vmax, std::max (vmin, val));
+	if (value != before)
+		accessibleChanged (AccessibleEvent::kValue);
 }
 
 void CControl::setValueNormalized (float val)
@@ -132,6 +136,56 @@ bool CControl::removed (CView* parent)
 	while (editing > 0)
 		endEdit ();
 	return CView::removed (parent);
+}
+
+void CControl::setAccessibleTextFunctions (ValueToTextFunction toText, TextToValueFunction fromText)
+{
+	valueToText = std::move (toText);
+	textToValue = std::move (fromText);
+}
+
+std::string CControl::getValueText () const
+{
+	return getValueText (value);
+}
+
+std::string CControl::getValueText (float v) const
+{
+	if (valueToText)
+		return valueToText (v);
+	char text[32];
+	std::snprintf (text, sizeof (text), "%.0f %%", getRange () == 0.f ? 0. : (v - vmin) / getRange () * 100.);
+	return text;
+}
+
+bool CControl::setValueFromText (const std::string& text)
+{
+	float newValue = value;
+	if (!textToValue || !textToValue (text, newValue) || std::isnan (newValue))
+		return false;
+	beginEdit ();
+	setValue (newValue);
+	valueChanged ();
+	endEdit ();
+	invalid ();
+	return true;
+}
+
+bool CControl::doAccessibleAction (int32_t part, AccessibleAction action, const std::string& text)
+{
+	if (part == 0 && action == AccessibleAction::kSetValue)
+		return setValueFromText (text);
+	return CView::doAccessibleAction (part, action, text);
+}
+
+void CControl::describeControl (AccessibleRole role, AccessibleInfo& info) const
+{
+	info.role = role;
+	info.name = getAccessibleName ();
+	if (getWantsFocus ())
+		info.state |= AccessibleState::kFocusable;
+	if (getFrame () && getFrame ()->getFocusView () == this)
+		info.state |= AccessibleState::kFocused;
 }
 
 CMouseWheelEditingSupport::~CMouseWheelEditingSupport () noexcept

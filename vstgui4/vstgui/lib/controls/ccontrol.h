@@ -6,6 +6,8 @@
 
 #include "../cview.h"
 #include "icontrollistener.h"
+#include <functional>
+#include <string>
 
 namespace VSTGUI
 {
@@ -59,7 +61,24 @@ public:
 
 	bool removed (CView* parent) override;
 
+	//--- what assistive technology reads and sets
+	/** The value as text, and text as a value: the editor binding gives the
+	    parameter's (its display string with unit, and its parsing). */
+	using ValueToTextFunction = std::function<std::string (float value)>;
+	using TextToValueFunction = std::function<bool (const std::string& text, float& value)>;
+	void setAccessibleTextFunctions (ValueToTextFunction toText, TextToValueFunction fromText);
+	/** The value as the user reads it; without a function, in per cent of the range. */
+	std::string getValueText () const;
+	std::string getValueText (float value) const;
+	/** Takes text as a value field takes typed text: one edit (begin, the new
+	    value, end) when the text reads; nothing changes when it does not. */
+	virtual bool setValueFromText (const std::string& text);
+	bool doAccessibleAction (int32_t part, AccessibleAction action, const std::string& text) override;
+
 protected:
+	/** Fills what every control shares: name, value, focus. */
+	void describeControl (AccessibleRole role, AccessibleInfo& info) const;
+
 	template <class F> void forEachListener (F f)
 	{
 		remember ();
@@ -82,6 +101,8 @@ protected:
 	float defaultValue{0.5f};
 	float wheelInc{0.1f};
 	int32_t editing{0};
+	ValueToTextFunction valueToText;
+	TextToValueFunction textToValue;
 };
 
 /** Wheel turns as one edit gesture: begun at the first step, ended after a pause. */

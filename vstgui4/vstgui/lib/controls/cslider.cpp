@@ -1,6 +1,8 @@
 #include "cslider.h"
 #include "../cdrawcontext.h"
+#include "../cframe.h"
 #include "../cvstguitimer.h"
+#include "ctextedit.h"
 #include <cmath>
 
 namespace VSTGUI
@@ -305,26 +307,43 @@ bool CSliderBase::onWheel (const CPoint&, const CMouseWheelAxis& axis, const flo
 
 int32_t CSliderBase::onKeyDown (VstKeyCode& keyCode)
 {
-	float direction = 0.f;
+	// Arrows step (Shift: finer), Page Up/Down by ten steps, Home/End to the
+	// ends; each key is one edit.
+	const float step = (keyCode.modifier & MODIFIER_SHIFT) ? 0.1f * getWheelInc () : getWheelInc ();
+	float target = getValueNormalized ();
 	switch (keyCode.virt)
 	{
 		case VKEY_UP:
 		case VKEY_RIGHT:
-			direction = 1.f;
+			target += step;
 			break;
 		case VKEY_DOWN:
 		case VKEY_LEFT:
-			direction = -1.f;
+			target -= step;
 			break;
+		case VKEY_PAGEUP:
+			target += 10.f * step;
+			break;
+		case VKEY_PAGEDOWN:
+		case VKEY_NEXT: // Page Down, as X11 names it
+			target -= 10.f * step;
+			break;
+		case VKEY_HOME:
+			target = 0.f;
+			break;
+		case VKEY_END:
+			target = 1.f;
+			break;
+		case 0:
+			return typeIntoValueField (keyCode);
 		default:
 			return -1;
 	}
 	if (keyCode.modifier & ~MODIFIER_SHIFT)
 		return -1;
-	const float step = (keyCode.modifier & MODIFIER_SHIFT) ? 0.1f * getWheelInc () : getWheelInc ();
 	beginEdit ();
 	const float before = value;
-	setValueNormalized (getValueNormalized () + direction * step);
+	setValueNormalized (target);
 	if (value != before)
 	{
 		valueChanged ();
@@ -332,6 +351,38 @@ int32_t CSliderBase::onKeyDown (VstKeyCode& keyCode)
 	}
 	endEdit ();
 	return 1;
+}
+
+int32_t CSliderBase::typeIntoValueField (VstKeyCode& keyCode)
+{
+	// Typing on a fader types its value: the keyboard goes to the value field
+	// bound to the same tag, which takes the character as its first.
+	CFrame* frame = getFrame ();
+	if (!frame || tag < 0 || keyCode.character <= 0x20 ||
+	    (keyCode.modifier & (MODIFIER_CONTROL | MODIFIER_ALTERNATE | MODIFIER_COMMAND)))
+		return -1;
+	CTextEdit* field = nullptr;
+	forEachView (frame,
+	             [&] (CView* v)
+	             {
+		             if (auto* edit = dynamic_cast<CTextEdit*> (v);
+		                 edit && !field && edit->getTag () == tag && edit->isVisible ())
+			             field = edit;
+	             });
+	if (!field)
+		return -1;
+	frame->setFocusView (field);
+	return field->onKeyDown (keyCode);
+}
+
+bool CSliderBase::getAccessibleInfo (int32_t part, AccessibleInfo& info)
+{
+	if (part != 0)
+		return false;
+	describeControl (AccessibleRole::kSlider, info);
+	info.value = getValueText ();
+	info.description = getValueText (getMin ()) + " to " + getValueText (getMax ());
+	return true;
 }
 
 bool CSliderBase::removed (CView* parent)

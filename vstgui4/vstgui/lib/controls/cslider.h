@@ -67,6 +67,8 @@ public:
 	bool onWheel (const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
 	              const CButtonState& buttons) override;
 	int32_t onKeyDown (VstKeyCode& keyCode) override;
+	/** A slider named by its parameter, its value and range as the parameter shows them. */
+	bool getAccessibleInfo (int32_t part, AccessibleInfo& info) override;
 	void setViewSize (const CRect& rect, bool invalid = true) override;
 	bool removed (CView* parent) override;
 
@@ -77,6 +79,9 @@ public:
 	CRect calculateHandleRect (float normValue) const;
 
 protected:
+	/** A character typed on the slider goes to its value field. */
+	int32_t typeIntoValueField (VstKeyCode& keyCode);
+
 	~CSliderBase () noexcept override;
 	float calculateNewValue (const CPoint& where) const;
 	void updateHandleRange ();

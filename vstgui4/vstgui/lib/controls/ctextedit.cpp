@@ -86,6 +86,7 @@ void CTextEdit::startEditing ()
 	if (editingText)
 		return;
 	editText = getDisplayText ();
+	shownText = editText;
 	editingText = true;
 	refused = false;
 	selectAll ();
@@ -187,6 +188,19 @@ void CTextEdit::commitEdit ()
 		return;
 	editingText = false;
 	selectingWithMouse = false;
+	// Passing through a value field (Tab, a click elsewhere) without typing
+	// changes nothing: the shown text, read back, would round the value to
+	// its digits.
+	if (stringToValue && editText == shownText)
+	{
+		invalid ();
+		return;
+	}
+	takeEditText ();
+}
+
+void CTextEdit::takeEditText ()
+{
 	float newValue = value;
 	if (stringToValue)
 	{
@@ -207,6 +221,29 @@ void CTextEdit::commitEdit ()
 	}
 	setValue (value);
 	invalid ();
+}
+
+bool CTextEdit::getAccessibleInfo (int32_t part, AccessibleInfo& info)
+{
+	if (part != 0)
+		return false;
+	describeControl (AccessibleRole::kEditableText, info);
+	info.value = getDisplayText ();
+	return true;
+}
+
+bool CTextEdit::setValueFromText (const std::string& newText)
+{
+	// As if typed over the whole value and taken with Return; typing in
+	// progress gives way to it. A field with the keyboard goes on editing.
+	cancelEdit ();
+	editText = newText;
+	refused = false;
+	takeEditText ();
+	const bool taken = !refused;
+	if (auto* frame = getFrame (); frame && frame->getFocusView () == this)
+		startEditing ();
+	return taken;
 }
 
 void CTextEdit::cancelEdit ()

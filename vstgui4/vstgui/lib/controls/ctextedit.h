@@ -52,6 +52,9 @@ public:
 	void takeFocus () override;
 	void looseFocus () override;
 	bool removed (CView* parent) override;
+	/** An editable text named by its parameter; text set to it is taken as typed text is. */
+	bool getAccessibleInfo (int32_t part, AccessibleInfo& info) override;
+	bool setValueFromText (const std::string& text) override;
 
 	/** How long a refused text is shown as refused, in milliseconds. */
 	static constexpr uint32_t kRefusalMs = 700;
@@ -61,6 +64,8 @@ protected:
 
 private:
 	void startEditing ();
+	/** Reads the edit text as the new value, or shows that it cannot. */
+	void takeEditText ();
 	void replaceSelection (const std::string& utf8);
 	void moveCaret (size_t to, bool extend);
 	size_t previousBoundary (size_t pos) const;
@@ -70,6 +75,8 @@ private:
 
 	StringToValueFunction stringToValue;
 	std::string editText;
+	// What the field showed when editing began.
+	std::string shownText;
 	size_t caret{0};
 	size_t anchor{0};
 	bool editingText{false};

@@ -15,6 +15,9 @@ public:
 
 	virtual void setText (const UTF8String& text);
 	const UTF8String& getText () const { return text; }
+	/** Static text, unless empty, or the heading that names its group, or
+	    the visible name of a control beside it. */
+	bool getAccessibleInfo (int32_t part, AccessibleInfo& info) override;
 
 protected:
 	std::string getDisplayText () const override { return text.getString (); }

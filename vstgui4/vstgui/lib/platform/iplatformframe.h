@@ -4,6 +4,7 @@
 //------------------------------------------------------------------------
 #pragma once
 
+#include "../caccessibility.h"
 #include "../cbuttonstate.h"
 #include "../ccolor.h"
 #include "../crect.h"
@@ -13,6 +14,7 @@ namespace VSTGUI
 {
 
 class CDrawContext;
+class CFrame;
 
 enum class PlatformType
 {
@@ -43,6 +45,8 @@ public:
 	/** The window was given another size from outside (the window that
 	    embeds it resized it), in pixels. */
 	virtual void platformOnWindowResized (int /*width*/, int /*height*/) {}
+	/** The view tree that assistive technology reads; none where there is no frame. */
+	virtual CFrame* platformGetFrame () { return nullptr; }
 };
 
 /** Platform-specific set-up handed to the frame's window (the host's run loop on Linux). */
@@ -80,6 +84,11 @@ public:
 	/** The pixels per unit the system asks of this window (its monitor's DPI on
 	    Windows); 0 where the system says nothing and the host's scale rules. */
 	virtual double getSystemScaleFactor () const { return 0.; }
+	/** Something assistive technology reads changed (a value, the focus, the tree). */
+	virtual void onAccessibleEvent (CView* /*view*/, int32_t /*part*/, AccessibleEvent /*event*/) {}
+	/** A view left the tree: nothing the window handed to assistive technology
+	    may reach it any more. */
+	virtual void onViewRemoved (CView* /*view*/) {}
 };
 
 } // namespace VSTGUI

@@ -17,7 +17,8 @@ ViewCreator::ViewCreator ()
                      {"wants-focus", IViewCreator::kBooleanType},
                      {"tooltip", IViewCreator::kStringType},
                      {"custom-view-name", IViewCreator::kStringType},
-                     {"sub-controller", IViewCreator::kStringType}})
+                     {"sub-controller", IViewCreator::kStringType},
+                     {"accessible-name", IViewCreator::kStringType}})
 {
 }
 
@@ -48,6 +49,8 @@ bool ViewCreator::apply (CView* view, const UIAttributes& attributes, const IUID
 		            view->setAlphaValue (static_cast<float> (d));
 	            });
 	r.ifBool ("wants-focus", [&] (bool b) { view->setWantsFocus (b); });
+	if (const std::string* name = r.text ("accessible-name"))
+		view->setAccessibleName (*name);
 	return r.ok ();
 }
 
@@ -69,6 +72,8 @@ bool ViewCreator::getAttributeValue (CView* view, const std::string& name, std::
 		value = UIAttributes::doubleToString (view->getAlphaValue ());
 	else if (name == "wants-focus")
 		value = boolToString (view->getWantsFocus ());
+	else if (name == "accessible-name" && !view->getAccessibleName ().empty ())
+		value = view->getAccessibleName ();
 	else
 		return false;
 	return true;

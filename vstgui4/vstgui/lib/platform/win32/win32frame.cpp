@@ -1,5 +1,6 @@
 #include "win32frame.h"
 #include "../../modulestatic.h"
+#include "win32accessibility.h"
 
 // The window's scale is the host's content scale (IPlugViewContentScaleSupport),
 // as on Linux. Many DPI-aware hosts send none; for them the editor takes the
@@ -147,6 +148,8 @@ Win32Frame::~Win32Frame () noexcept
 
 void Win32Frame::onFrameClosed ()
 {
+	// Clients keep their objects; from now on they answer "disconnected".
+	accessibility = nullptr;
 	callback = nullptr;
 	if (window)
 	{
@@ -169,6 +172,41 @@ RECT Win32Frame::pixelsOf (const CRect& units) const
 	        contentTop + static_cast<LONG> (std::floor (units.top * scaleFactor)),
 	        contentLeft + static_cast<LONG> (std::ceil (units.right * scaleFactor)),
 	        contentTop + static_cast<LONG> (std::ceil (units.bottom * scaleFactor))};
+}
+
+CFrame* Win32Frame::accessibleFrame () const
+{
+	return callback ? callback->platformGetFrame () : nullptr;
+}
+
+RECT Win32Frame::screenRectOf (const CRect& units) const
+{
+	RECT r = pixelsOf (units);
+	if (window)
+	{
+		MapWindowPoints (window, nullptr, reinterpret_cast<POINT*> (&r), 2);
+	}
+	return r;
+}
+
+CPoint Win32Frame::unitsFromScreen (LONG x, LONG y) const
+{
+	POINT p{x, y};
+	if (window)
+		ScreenToClient (window, &p);
+	return {(p.x - contentLeft) / scaleFactor, (p.y - contentTop) / scaleFactor};
+}
+
+void Win32Frame::onAccessibleEvent (CView* view, int32_t part, AccessibleEvent event)
+{
+	if (accessibility)
+		accessibility->onEvent (view, part, event);
+}
+
+void Win32Frame::onViewRemoved (CView* view)
+{
+	if (accessibility)
+		accessibility->onViewRemoved (view);
 }
 
 RECT Win32Frame::contentPixels () const
@@ -435,6 +473,16 @@ LRESULT Win32Frame::handleMessage (UINT message, WPARAM wParam, LPARAM lParam)
 		return DefWindowProcW (window, message, wParam, lParam);
 	switch (message)
 	{
+		case WM_GETOBJECT:
+			// A screen reader (or the host for one) asks for the panel's controls.
+			if (static_cast<DWORD> (lParam) == static_cast<DWORD> (OBJID_CLIENT) && accessibleFrame ())
+			{
+				if (!accessibility)
+					accessibility = std::make_unique<Win32::AccessibilityBridge> (*this);
+				if (const LRESULT result = accessibility->clientObject (wParam))
+					return result;
+			}
+			break;
 		case kDpiChangedAfterParent:
 			if (const double scale = getSystemScaleFactor (); scale > 0.)
 				callback->platformScaleFactorChanged (scale);
@@ -566,6 +614,7 @@ LRESULT CALLBACK Win32Frame::windowProc (HWND hwnd, UINT message, WPARAM wParam,
 		--windowCount;
 		frame->mouseCaptured = false;
 		frame->backBuffer = nullptr;
+		frame->accessibility = nullptr;
 		return DefWindowProcW (hwnd, message, wParam, lParam);
 	}
 	// A callback may close the frame; it stays alive until the message is done.

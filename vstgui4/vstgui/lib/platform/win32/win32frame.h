@@ -8,9 +8,15 @@
 #include "../iplatformframe.h"
 #include "../iplatformtimer.h"
 #include "gdiplusdrawcontext.h"
+#include <memory>
 
 namespace VSTGUI
 {
+
+namespace Win32
+{
+class AccessibilityBridge;
+} // namespace Win32
 
 class Win32Frame : public IPlatformFrame
 {
@@ -30,6 +36,14 @@ public:
 	void onFrameClosed () override;
 	void* getPlatformRepresentation () const override { return window; }
 	double getSystemScaleFactor () const override;
+	void onAccessibleEvent (CView* view, int32_t part, AccessibleEvent event) override;
+	void onViewRemoved (CView* view) override;
+
+	/** The view tree the window shows, for assistive technology; none once closed. */
+	CFrame* accessibleFrame () const;
+	/** Screen pixels of a rectangle of the frame's units, and back. */
+	RECT screenRectOf (const CRect& units) const;
+	CPoint unitsFromScreen (LONG x, LONG y) const;
 
 	static LRESULT CALLBACK windowProc (HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 	/** Frame windows that exist now. */
@@ -58,6 +72,8 @@ private:
 	int contentLeft{0}, contentTop{0};
 	CColor background{kBlackCColor};
 	SharedPointer<GdiplusDrawContext> backBuffer;
+	// Made when a client of Active Accessibility first asks the window.
+	std::unique_ptr<Win32::AccessibilityBridge> accessibility;
 	bool mouseCaptured{false};
 };
 
